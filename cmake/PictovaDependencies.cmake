@@ -1,0 +1,52 @@
+# Finds every library Pictova links and folds them into one interface target,
+# pv::deps. Each check fails early with the Debian package that provides it.
+
+find_package(PkgConfig)
+if(NOT PkgConfig_FOUND)
+  message(FATAL_ERROR "pkg-config is missing: apt-get install pkg-config")
+endif()
+
+find_package(wxWidgets 3.2 COMPONENTS core base xml)
+if(NOT wxWidgets_FOUND)
+  message(FATAL_ERROR "wxWidgets 3.2 (GTK 3) was not found: apt-get install libwxgtk3.2-dev")
+endif()
+if(wxWidgets_VERSION_STRING VERSION_LESS 3.2 OR wxWidgets_VERSION_STRING VERSION_GREATER_EQUAL 3.3)
+  message(FATAL_ERROR "Pictova needs wxWidgets 3.2, found ${wxWidgets_VERSION_STRING}")
+endif()
+execute_process(COMMAND ${wxWidgets_CONFIG_EXECUTABLE} --selected-config
+                OUTPUT_VARIABLE PV_WX_CONFIG OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT PV_WX_CONFIG MATCHES "gtk3")
+  message(FATAL_ERROR "Pictova needs the GTK 3 build of wxWidgets, found '${PV_WX_CONFIG}': apt-get install libwxgtk3.2-dev")
+endif()
+include(${wxWidgets_USE_FILE})
+
+find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h)
+find_library(FREEIMAGE_LIBRARY freeimage)
+if(NOT FREEIMAGE_INCLUDE_DIR OR NOT FREEIMAGE_LIBRARY)
+  message(FATAL_ERROR "FreeImage was not found: apt-get install libfreeimage-dev")
+endif()
+
+find_package(CURL)
+if(NOT CURL_FOUND)
+  message(FATAL_ERROR "libcurl was not found: apt-get install libcurl4-openssl-dev")
+endif()
+
+pkg_check_modules(PV_GIO gio-2.0)
+if(NOT PV_GIO_FOUND)
+  message(FATAL_ERROR "GIO was not found: apt-get install libglib2.0-dev")
+endif()
+
+pkg_check_modules(PV_TURBOJPEG libturbojpeg)
+if(NOT PV_TURBOJPEG_FOUND)
+  message(FATAL_ERROR "TurboJPEG was not found: apt-get install libturbojpeg0-dev")
+endif()
+
+find_package(Threads REQUIRED)
+
+add_library(pv_deps INTERFACE)
+add_library(pv::deps ALIAS pv_deps)
+target_include_directories(pv_deps SYSTEM INTERFACE
+  ${FREEIMAGE_INCLUDE_DIR} ${PV_GIO_INCLUDE_DIRS} ${PV_TURBOJPEG_INCLUDE_DIRS})
+target_link_libraries(pv_deps INTERFACE
+  ${wxWidgets_LIBRARIES} ${FREEIMAGE_LIBRARY} CURL::libcurl
+  ${PV_GIO_LINK_LIBRARIES} ${PV_TURBOJPEG_LINK_LIBRARIES} Threads::Threads)

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Pictova needs to build, run and test.
+# Usage: scripts/install-deps.sh [build|run|test]...   (default: all three)
+set -euo pipefail
+
+build=(cmake g++ make pkg-config gettext libwxgtk3.2-dev libgtk-3-dev libfreeimage-dev
+       libturbojpeg0-dev libcurl4-openssl-dev libglib2.0-dev libgtest-dev)
+run=(fontconfig fonts-dejavu-core adwaita-icon-theme hicolor-icon-theme librsvg2-common
+     xdg-utils xvfb xauth)
+test=(xvfb xauth x11-utils imagemagick libimage-exiftool-perl zip ghostscript poppler-utils
+      dbus dbus-x11 openssl python3)
+
+want=()
+[ $# -eq 0 ] && set -- build run test
+for group in "$@"; do
+  case "$group" in
+    build) want+=("${build[@]}") ;;
+    run) want+=("${run[@]}") ;;
+    test) want+=("${test[@]}") ;;
+    *) echo "unknown package group: $group" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for pkg in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"

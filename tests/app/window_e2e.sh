@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Starts pictova, checks that its main window comes up titled "Pictova",
+# 1000 x 618 and centred on the screen, then closes it with SIGTERM and
+# expects a clean exit (code 0; under AddressSanitizer, no leak report).
+set -u
+exe=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$exe" >"$work/out" 2>"$work/err" &
+pid=$!
+
+geometry=""
+for _ in $(seq 1 200); do
+  id=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Pictova\":" {print $1; exit}')
+  if [ -n "$id" ] && xwininfo -id "$id" | grep -q "IsViewable"; then
+    sleep 0.3  # let the first configure settle
+    geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+    break
+  fi
+  sleep 0.1
+done
+screen=$(xwininfo -root | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w, h}')
+
+kill -TERM "$pid" 2>/dev/null
+status=0
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "FAIL: pictova did not end after SIGTERM"; kill -KILL "$pid"; exit 1
+fi
+wait "$pid"; status=$?
+
+fail=0
+if [ -z "$geometry" ]; then echo "FAIL: no window titled Pictova appeared"; fail=1; fi
+read -r x y w h <<<"$geometry"
+read -r sw sh <<<"$screen"
+echo "window at $x,$y size ${w}x${h} on screen ${sw}x${sh}; exit code $status"
+if [ "${w:-0}" != 1000 ] || [ "${h:-0}" != 618 ]; then echo "FAIL: size is not 1000x618"; fail=1; fi
+cx=$(( (sw - 1000) / 2 )); cy=$(( (sh - 618) / 2 ))
+if [ $(( ${x:-0} - cx )) -gt 2 ] || [ $(( cx - ${x:-0} )) -gt 2 ] || [ $(( ${y:-0} - cy )) -gt 40 ] || [ $(( cy - ${y:-0} )) -gt 40 ]; then
+  echo "FAIL: window is not centred (expected near $cx,$cy)"; fail=1
+fi
+if [ "$status" -ne 0 ]; then echo "FAIL: exit code $status"; fail=1; fi
+if grep -q "ERROR: LeakSanitizer\|ERROR: AddressSanitizer\|runtime error:" "$work/err"; then
+  echo "FAIL: sanitizer report"; cat "$work/err"; fail=1
+fi
+[ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
+exit $fail

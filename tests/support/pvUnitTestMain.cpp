@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+#include <wx/init.h>
+
+#include "support/pvTempDir.h"
+
+// Unit tests run with wxBase initialised (strings, streams, file system) and
+// with HOME and the XDG folders pointed at a temporary folder, so nothing a
+// test writes can reach the user's own files.
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  wxInitializer wx;
+  if (!wx.IsOk()) {
+    fprintf(stderr, "failed to initialise wxWidgets\n");
+    return 1;
+  }
+  pvTempHome home;
+  return RUN_ALL_TESTS();
+}

@@ -10,6 +10,6 @@ case "$kind" in
   tsan) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPV_SANITIZE=thread) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-dir="$root/build/$kind"
+dir="${PV_BUILD_DIR:-$root/build/$kind}"
 cmake -S "$root" -B "$dir" "${args[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

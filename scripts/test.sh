@@ -22,5 +22,5 @@ export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp:halt_on_error=1:second
 # GTK prints harmless warnings about accessibility and themes under Xvfb.
 export NO_AT_BRIDGE=1
 
-cd "$root/build/$kind"
+cd "${PV_BUILD_DIR:-$root/build/$kind}"
 ctest --output-on-failure --no-tests=error -j "$(nproc)" "${ctest_args[@]}" "$@"

@@ -1,0 +1,652 @@
+#include "engine/pvImageEngine.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/strconv.h>
+#include <wx/thread.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "engine/pvArchiveMember.h"
+#include "engine/pvLibraryChatter.h"
+#include "engine/pvTrace.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Messages
+
+constexpr size_t kSinkCapacity = 100;
+
+struct MessageState {
+  std::mutex lock;
+  pvImageMessageHandler handler;
+  std::deque<pvImageMessage> sink;
+};
+
+MessageState& Messages() {
+  static MessageState state;
+  return state;
+}
+
+// While a decode attempt may be followed by a better one, its messages are
+// held back on the decoding thread (the library calls its handler there) and
+// only the attempt whose result counts gets its messages routed.
+thread_local std::vector<wxString>* tHeldMessages = nullptr;
+
+class HoldMessages {
+ public:
+  HoldMessages() : previous(tHeldMessages) { tHeldMessages = &held; }
+  ~HoldMessages() { tHeldMessages = previous; }
+  HoldMessages(const HoldMessages&) = delete;
+  HoldMessages& operator=(const HoldMessages&) = delete;
+  std::vector<wxString> Take() { return std::move(held); }
+
+ private:
+  std::vector<wxString> held;
+  std::vector<wxString>* previous;
+};
+
+void RouteMessage(const wxString& text) {
+  if (tHeldMessages) {
+    tHeldMessages->push_back(text);
+    return;
+  }
+  if (!wxThread::IsMain()) {
+    if (pvIsTraceEnabled()) pvTrace(ThreadTag() + " library message dropped: " + text);
+    return;
+  }
+  const wxString head = text.BeforeFirst(':');
+  const bool statusOnly = head == "Warning" || head == "Exif";
+  MessageState& state = Messages();
+  pvImageMessageHandler handler;
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    handler = state.handler;
+    if (!handler) {
+      state.sink.push_back(pvImageMessage{text, statusOnly});
+      while (state.sink.size() > kSinkCapacity) state.sink.pop_front();
+      return;
+    }
+  }
+  handler(text, statusOnly);
+}
+
+void RouteMessages(const std::vector<wxString>& texts) {
+  for (const wxString& text : texts) RouteMessage(text);
+}
+
+wxString MessageText(const char* message) {
+  if (!message || !*message) return wxString();
+  // File names inside messages are UTF-8 (the engine passes UTF-8 paths);
+  // other texts are plain ASCII. Fall back to the locale's conversion and,
+  // as a last resort, to Latin-1, which never loses a message.
+  wxString text = wxString::FromUTF8(message);
+  if (text.empty()) text = wxString(message, *wxConvCurrent);
+  if (text.empty()) text = wxString(message, wxConvISO8859_1);
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Files and decoding
+
+bool IsRegularFile(const char* path) {
+  struct stat st {};
+  return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A path that exists but is no regular file (a folder named like a picture,
+// a pipe, a device) is never handed to the library: reading a pipe would
+// block and a folder only yields a confusing message.
+bool ExistsButIsNoFile(const char* path) {
+  struct stat st {};
+  return ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// The bytes of a picture: a plain file read by the library itself, or an
+// archive member already in memory.
+struct Source {
+  wxString path;
+  std::vector<unsigned char> bytes;
+  bool inMemory = false;
+};
+
+FIBITMAP* DecodeOnce(FREE_IMAGE_FORMAT fif, const Source& source, int flags) {
+  if (!source.inMemory) return FreeImage_Load(fif, source.path.utf8_str(), flags);
+  wxMemoryInputStream memory(source.bytes.data(), source.bytes.size());
+  wxInputStream* stream = &memory;
+  FreeImageIO io = pvStreamIO();
+  return FreeImage_LoadFromHandle(fif, &io, stream, flags);
+}
+
+FIBITMAP* Decode(FREE_IMAGE_FORMAT fif, const Source& source, int flags) {
+  if (fif != FIF_RAW || (flags & RAW_PREVIEW) == 0) return DecodeOnce(fif, source, flags);
+  // LibRaw yields no preview for some cameras; a half-size development of
+  // the raw data is the next quickest picture.
+  std::vector<wxString> previewMessages;
+  FIBITMAP* dib = nullptr;
+  {
+    HoldMessages hold;
+    dib = DecodeOnce(fif, source, flags);
+    previewMessages = hold.Take();
+  }
+  if (dib) {
+    RouteMessages(previewMessages);
+    return dib;
+  }
+  std::vector<wxString> halfMessages;
+  {
+    HoldMessages hold;
+    dib = DecodeOnce(fif, source, RAW_HALFSIZE);
+    halfMessages = hold.Take();
+  }
+  RouteMessages(dib || !halfMessages.empty() ? halfMessages : previewMessages);
+  return dib;
+}
+
+// Step "reduce or restore" for JPEG pictures: fits the decoded bitmap into
+// the requested box with the aspect of the original picture, never beyond
+// the original size when that is known, or blows a reduced decode back up to
+// the original size when no box was asked for. Takes ownership of `dib`.
+FIBITMAP* ReduceOrRestore(FIBITMAP* dib, int width, int height, int fast) {
+  const int decodedWidth = int(FreeImage_GetWidth(dib));
+  const int decodedHeight = int(FreeImage_GetHeight(dib));
+  const wxSize original = GetOriginalJpegSize(dib);
+  const int originalWidth = original.GetWidth();
+  const int originalHeight = original.GetHeight();
+  const bool marked = originalWidth != 0 || originalHeight != 0;
+  const bool noBox = width == 0 && height == 0;
+  if (!marked && (noBox || !(width < decodedWidth || height < decodedHeight))) return dib;
+
+  int targetWidth = 0;
+  int targetHeight = 0;
+  FREE_IMAGE_FILTER filter = FILTER_BOX;
+  if (noBox) {
+    targetWidth = originalWidth;
+    targetHeight = originalHeight;
+  } else {
+    // A box given on one side only leaves the other side free.
+    const int boxWidth = width > 0 ? width : INT_MAX / 2;
+    const int boxHeight = height > 0 ? height : INT_MAX / 2;
+    if (double(boxWidth) / boxHeight < double(decodedWidth) / decodedHeight) {
+      targetWidth = originalWidth != 0 && originalWidth < boxWidth ? originalWidth : boxWidth;
+      const double aspect = originalWidth != 0 ? double(originalHeight) / originalWidth
+                                               : double(decodedHeight) / decodedWidth;
+      targetHeight = int(targetWidth * aspect + 0.5);
+    } else {
+      targetHeight = originalHeight != 0 && originalHeight < boxHeight ? originalHeight : boxHeight;
+      const double aspect = originalHeight != 0 ? double(originalWidth) / originalHeight
+                                                : double(decodedWidth) / decodedHeight;
+      targetWidth = int(targetHeight * aspect + 0.5);
+    }
+    filter = fast == 0 ? FILTER_BILINEAR : FILTER_BOX;
+  }
+  // A very long and thin picture would otherwise round one side to 0, which
+  // the library refuses.
+  targetWidth = std::max(targetWidth, 1);
+  targetHeight = std::max(targetHeight, 1);
+  // The codec's reduced decode often hits the box exactly; rescaling to the
+  // same size would only cost time.
+  if (targetWidth == decodedWidth && targetHeight == decodedHeight) return dib;
+
+  FIBITMAP* scaled = FreeImage_Rescale(dib, targetWidth, targetHeight, filter);
+  if (scaled != dib) FreeImage_Unload(dib);
+  if (!scaled) return nullptr;
+  if (!marked) SetOriginalJpegSize(scaled, decodedWidth, decodedHeight);
+  return scaled;
+}
+
+// Format of an archive member whose content the library does not recognise:
+// judged by the name after the location's last ":", or for a gzip-compressed
+// single file (the location ends with ":") by the archive's name without its
+// last extension, so that picture.jpg.gz counts as picture.jpg.
+int FormatByMemberName(const wxString& location) {
+  wxString name = location.AfterLast(':');
+  if (name.empty()) {
+    name = location.BeforeFirst('#');
+    const int dot = name.Find('.', true);
+    const int slash = name.Find('/', true);
+    if (dot != wxNOT_FOUND && dot > slash) name.Truncate(size_t(dot));
+  }
+  return GetImageFormat(name, false);
+}
+
+int LoadFlags(FREE_IMAGE_FORMAT fif, int sizeHint) {
+  if (fif == FIF_JPEG) return JPEG_EXIFROTATE | (sizeHint << 16);
+  if (fif == FIF_RAW) return sizeHint != 0 ? RAW_PREVIEW : RAW_DISPLAY;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Extensions
+
+struct FormatLists {
+  std::mutex lock;
+  int formatCount = -1;
+  wxString wildcard;
+  wxString searchable;  // the wildcard in lower case with ";" appended
+};
+
+FormatLists& Formats() {
+  static FormatLists lists;
+  return lists;
+}
+
+// Formats the library lists but cannot read (G3 in the Debian build) would
+// only offer files that never open.
+bool Readable(int fif) { return FreeImage_FIFSupportsReading(FREE_IMAGE_FORMAT(fif)) != FALSE; }
+
+wxString BuildWildcard() {
+  wxString wildcard;
+  const int count = FreeImage_GetFIFCount();
+  for (int fif = 0; fif < count; ++fif) {
+    const char* list = FreeImage_GetFIFExtensionList(FREE_IMAGE_FORMAT(fif));
+    if (!list || !*list || !Readable(fif)) continue;
+    wxString extensions = wxString::FromUTF8(list);
+    extensions.Replace(",", ";*.");
+    wildcard << "*." << extensions << ";";
+  }
+  if (wildcard.EndsWith(";")) wildcard.RemoveLast();
+  return "|" + wildcard;
+}
+
+// The wildcard and its searchable form, built once per library set-up.
+std::pair<wxString, wxString> Wildcards() {
+  FormatLists& lists = Formats();
+  std::lock_guard<std::mutex> guard(lists.lock);
+  const int count = FreeImage_GetFIFCount();
+  if (count != lists.formatCount) {
+    lists.wildcard = BuildWildcard();
+    lists.searchable = (lists.wildcard + ";").Lower();
+    lists.formatCount = count;
+  }
+  return {lists.wildcard, lists.searchable};
+}
+
+class ImageFileCollector : public wxDirTraverser {
+ public:
+  ImageFileCollector(wxArrayString& files, const wxArrayString& extensions)
+      : files(files), extensions(extensions) {}
+
+  // Marks a folder as visited; false when it was visited before.
+  bool Enter(const wxString& dir) {
+    struct stat st {};
+    if (::stat(dir.utf8_str(), &st) != 0) return false;
+    return visited.insert({st.st_dev, st.st_ino}).second;
+  }
+
+  wxDirTraverseResult OnFile(const wxString& name) override {
+    const wxString ext = wxFileName(name).GetExt().Upper();
+    if (ext.empty() || extensions.Index(ext, true) == wxNOT_FOUND) return wxDIR_CONTINUE;
+    wxFileName absolute(name);
+    absolute.MakeAbsolute();
+    files.Add(absolute.GetFullPath());
+    return wxDIR_CONTINUE;
+  }
+
+  wxDirTraverseResult OnDir(const wxString& dir) override {
+    return Enter(dir) ? wxDIR_CONTINUE : wxDIR_IGNORE;
+  }
+
+  wxDirTraverseResult OnOpenError(const wxString&) override { return wxDIR_IGNORE; }
+
+ private:
+  wxArrayString& files;
+  const wxArrayString& extensions;
+  std::set<std::pair<dev_t, ino_t>> visited;
+};
+
+// ---------------------------------------------------------------------------
+// Scale filters
+
+struct FilterCommand {
+  int filter;
+  int command;
+};
+
+constexpr FilterCommand kFilterCommands[] = {
+    {FILTER_BOX, 6078},     {FILTER_BICUBIC, 6079},    {FILTER_BILINEAR, 6080},
+    {FILTER_BSPLINE, 6081}, {FILTER_CATMULLROM, 6082}, {FILTER_LANCZOS3, 6083},
+};
+
+// ---------------------------------------------------------------------------
+// Metadata
+
+wxString AsciiTagText(FITAG* tag) {
+  if (!tag || FreeImage_GetTagType(tag) != FIDT_ASCII) return wxString();
+  const char* value = static_cast<const char*>(FreeImage_GetTagValue(tag));
+  if (!value) return wxString();
+  return wxString::FromUTF8(value, strnlen(value, FreeImage_GetTagLength(tag)));
+}
+
+// The reference is read from the ASCII tag directly: FreeImage_TagToString
+// writes into one static buffer and is not safe on several threads.
+double ReadGpsDegrees(FIBITMAP* bitmap, const char* valueKey, const char* refKey,
+                      const char* positiveRef, double sentinel) {
+  FITAG* value = nullptr;
+  FITAG* ref = nullptr;
+  if (!bitmap || !FreeImage_GetMetadata(FIMD_EXIF_GPS, bitmap, valueKey, &value) ||
+      !FreeImage_GetMetadata(FIMD_EXIF_GPS, bitmap, refKey, &ref) || !value || !ref) {
+    return sentinel;
+  }
+  const auto* rationals = static_cast<const DWORD*>(FreeImage_GetTagValue(value));
+  if (FreeImage_GetTagLength(value) != 24 || !rationals) return sentinel;
+  double seconds = 0;
+  const double factors[3] = {3600, 60, 1};
+  for (int i = 0; i < 3; ++i) {
+    const DWORD numerator = rationals[2 * i];
+    const DWORD denominator = rationals[2 * i + 1];
+    if (denominator != 0) seconds += double(numerator) / denominator * factors[i];
+  }
+  const double degrees = seconds / 3600;
+  return AsciiTagText(ref) == positiveRef ? degrees : -degrees;
+}
+
+bool ParsePositive(wxString text, long& number) {
+  return text.Trim(true).Trim(false).ToLong(&number) && number > 0;
+}
+
+bool SetAsciiComment(FIBITMAP* bitmap, FITAG* tag, const char* key, int number) {
+  const std::string text = std::to_string(number);
+  const DWORD length = DWORD(text.size() + 1);
+  return FreeImage_SetTagKey(tag, key) && FreeImage_SetTagLength(tag, length) &&
+         FreeImage_SetTagCount(tag, length) && FreeImage_SetTagType(tag, FIDT_ASCII) &&
+         FreeImage_SetTagValue(tag, text.c_str()) &&
+         FreeImage_SetMetadata(FIMD_COMMENTS, bitmap, key, tag);
+}
+
+// Pixel types the 32- and 24-bit conversions refuse (floating point, 32-bit
+// integers, complex) are brought to 8 bits per channel first.
+FIBITMAP* ConvertNonStandard(FIBITMAP* bitmap) {
+  const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+  FIBITMAP* standard = type == FIT_RGBF || type == FIT_RGBAF
+                           ? FreeImage_ToneMapping(bitmap, FITMO_DRAGO03, 0, 0)
+                           : FreeImage_ConvertToStandardType(bitmap, TRUE);
+  if (!standard) return nullptr;
+  FIBITMAP* converted = FreeImage_ConvertTo32Bits(standard);
+  FreeImage_Unload(standard);
+  return converted;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void OnImageLibraryMessage(FREE_IMAGE_FORMAT, const char* message) {
+  RouteMessage(MessageText(message));
+}
+
+void pvSetImageMessageHandler(pvImageMessageHandler handler) {
+  MessageState& state = Messages();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.handler = std::move(handler);
+}
+
+std::vector<pvImageMessage> pvTakeImageMessages() {
+  MessageState& state = Messages();
+  std::lock_guard<std::mutex> guard(state.lock);
+  std::vector<pvImageMessage> taken(state.sink.begin(), state.sink.end());
+  state.sink.clear();
+  return taken;
+}
+
+void pvReportImageMessage(const wxString& text) { RouteMessage(text); }
+
+bool InitImageLibrary() {
+  FreeImage_Initialise(FALSE);
+  FreeImage_SetOutputMessage(OnImageLibraryMessage);
+  pvSilenceLibraryChatter();
+  // Objects the toolkit creates on first use, touched here so that worker
+  // threads never race to create them.
+  (void)wxString("x", *wxConvCurrent);
+  (void)wxString("x", wxConvLocal);
+  (void)wxThread::IsMain();
+  Wildcards();
+  return true;
+}
+
+bool ShutdownImageLibrary() {
+  FreeImage_DeInitialise();
+  return true;
+}
+
+wxString ThreadTag() { return wxThread::IsMain() ? "[main]" : "[worker]"; }
+
+int GetImageFormat(const wxString& path, bool bySignature) {
+  if (path.empty()) return FIF_UNKNOWN;
+  const wxScopedCharBuffer name = path.utf8_str();
+  FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+  if (bySignature && IsRegularFile(name)) fif = FreeImage_GetFileType(name, 0);
+  if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(name);
+  return fif;
+}
+
+FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int height, int fast) {
+  if (location.empty()) return nullptr;
+  const auto started = std::chrono::steady_clock::now();
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  fast = std::max(fast, 0);
+  int sizeHint = std::max(width, height);
+  if (fast != 0) sizeHint = sizeHint != 0 ? sizeHint / fast : fast;
+  // The hint travels in the upper half of the flags word.
+  sizeHint = std::min(sizeHint, 0x7fff);
+
+  Source source;
+  int fif = FIF_UNKNOWN;
+  pvArchiveLocation where;
+  const bool member = inArchive && !(pvParseArchiveLocation(location, where) &&
+                                     where.kind == pvArchiveLocation::Plain);
+  if (!member) {
+    source.path = inArchive ? where.archivePath : location;
+    if (ExistsButIsNoFile(source.path.utf8_str())) return nullptr;
+    fif = GetImageFormat(source.path, true);
+  } else {
+    wxString error;
+    if (!pvReadArchiveMember(location, source.bytes, error)) {
+      RouteMessage(error);
+      return nullptr;
+    }
+    source.inMemory = true;
+    wxMemoryInputStream memory(source.bytes.data(), source.bytes.size());
+    wxInputStream* stream = &memory;
+    FreeImageIO io = pvStreamIO();
+    fif = FreeImage_GetFileTypeFromHandle(&io, stream, 0);
+    if (fif == FIF_UNKNOWN) fif = FormatByMemberName(location);
+  }
+  if (fif == FIF_UNKNOWN) return nullptr;
+
+  const FREE_IMAGE_FORMAT format = FREE_IMAGE_FORMAT(fif);
+  FIBITMAP* dib = Decode(format, source, LoadFlags(format, sizeHint));
+  if (!dib) return nullptr;
+  FreeImage_FlipVertical(dib);
+  if (format == FIF_JPEG) dib = ReduceOrRestore(dib, width, height, fast);
+
+  if (dib && pvIsTraceEnabled()) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    pvTrace(wxString::Format("%s LoadFiBitmap: %s, size=%dx%d, fast=%d -> %ux%u in %.1f ms",
+                             ThreadTag(), location, width, height, fast, FreeImage_GetWidth(dib),
+                             FreeImage_GetHeight(dib), ms));
+  }
+  return dib;
+}
+
+wxImage LoadThumbnailImage(const wxString& location, bool inArchive, int width, int height) {
+  if (location.empty()) return wxImage();
+  FIBITMAP* dib = LoadFiBitmap(location, inArchive, width, height, 0);
+  if (!dib) return wxImage();
+  if (width < int(FreeImage_GetWidth(dib)) && height < int(FreeImage_GetHeight(dib))) {
+    if (FIBITMAP* thumbnail = FreeImage_MakeThumbnail(dib, std::max(width, height), TRUE)) {
+      FreeImage_Unload(dib);
+      dib = thumbnail;
+    }
+  }
+  wxImage image;
+  FiBitmapToImage(dib, image);
+  FreeImage_Unload(dib);
+  return image;
+}
+
+bool FiBitmapToImage(FIBITMAP* bitmap, wxImage& image) {
+  image = wxImage();
+  if (!bitmap || !FreeImage_HasPixels(bitmap)) return false;
+  // Standard 24- and 32-bit bitmaps are read as they are; everything else
+  // goes through the library's conversions.
+  FIBITMAP* converted = nullptr;
+  const unsigned sourceBpp = FreeImage_GetBPP(bitmap);
+  const bool direct =
+      FreeImage_GetImageType(bitmap) == FIT_BITMAP && (sourceBpp == 32 || sourceBpp == 24);
+  if (!direct) {
+    converted = FreeImage_ConvertTo32Bits(bitmap);
+    if (!converted) converted = FreeImage_ConvertTo24Bits(bitmap);
+    if (!converted) converted = ConvertNonStandard(bitmap);
+    if (!converted) return false;
+  }
+  FIBITMAP* pixels = direct ? bitmap : converted;
+  const int width = int(FreeImage_GetWidth(pixels));
+  const int height = int(FreeImage_GetHeight(pixels));
+  const unsigned bytesPerPixel = FreeImage_GetBPP(pixels) / 8;
+  if (width <= 0 || height <= 0 || !image.Create(width, height, false)) {
+    if (converted) FreeImage_Unload(converted);
+    image = wxImage();
+    return false;
+  }
+  image.SetAlpha();
+  unsigned char* rgb = image.GetData();
+  unsigned char* alpha = image.GetAlpha();
+  for (int y = 0; y < height; ++y) {
+    const BYTE* pixel = FreeImage_GetScanLine(pixels, y);
+    for (int x = 0; x < width; ++x) {
+      rgb[0] = pixel[FI_RGBA_RED];
+      rgb[1] = pixel[FI_RGBA_GREEN];
+      rgb[2] = pixel[FI_RGBA_BLUE];
+      *alpha++ = bytesPerPixel == 4 ? pixel[FI_RGBA_ALPHA] : 255;
+      rgb += 3;
+      pixel += bytesPerPixel;
+    }
+  }
+  if (converted) FreeImage_Unload(converted);
+  return true;
+}
+
+wxSize GetOriginalJpegSize(FIBITMAP* bitmap) {
+  FITAG* widthTag = nullptr;
+  FITAG* heightTag = nullptr;
+  if (!bitmap || !FreeImage_GetMetadata(FIMD_COMMENTS, bitmap, "OriginalJPEGWidth", &widthTag) ||
+      !FreeImage_GetMetadata(FIMD_COMMENTS, bitmap, "OriginalJPEGHeight", &heightTag)) {
+    return wxSize(0, 0);
+  }
+  long width = 0;
+  long height = 0;
+  if (!ParsePositive(AsciiTagText(widthTag), width) ||
+      !ParsePositive(AsciiTagText(heightTag), height) || width > INT_MAX || height > INT_MAX) {
+    return wxSize(0, 0);
+  }
+  // The codec records the size before the picture is turned upright by its
+  // Exif orientation.
+  const unsigned bitmapWidth = FreeImage_GetWidth(bitmap);
+  const unsigned bitmapHeight = FreeImage_GetHeight(bitmap);
+  if ((bitmapWidth > bitmapHeight && width < height) ||
+      (bitmapHeight > bitmapWidth && height < width)) {
+    std::swap(width, height);
+  }
+  return wxSize(int(width), int(height));
+}
+
+bool SetOriginalJpegSize(FIBITMAP* bitmap, int width, int height) {
+  if (!bitmap) return false;
+  FITAG* tag = FreeImage_CreateTag();
+  if (!tag) return false;
+  SetAsciiComment(bitmap, tag, "OriginalJPEGWidth", width);
+  SetAsciiComment(bitmap, tag, "OriginalJPEGHeight", height);
+  FreeImage_DeleteTag(tag);
+  return true;
+}
+
+double GetGpsLatitude(FIBITMAP* bitmap) {
+  return ReadGpsDegrees(bitmap, "GPSLatitude", "GPSLatitudeRef", "N", 100.0);
+}
+
+double GetGpsLongitude(FIBITMAP* bitmap) {
+  return ReadGpsDegrees(bitmap, "GPSLongitude", "GPSLongitudeRef", "E", 200.0);
+}
+
+wxString GetMetadataModelName(int model) {
+  static const char* const names[] = {
+      wxTRANSLATE("Comments"),  wxTRANSLATE("Main"),       wxTRANSLATE("Exif"),
+      wxTRANSLATE("GPS"),       wxTRANSLATE("Maker Note"), wxTRANSLATE("Interoperability"),
+      wxTRANSLATE("IPTC"),      wxTRANSLATE("XMP"),        wxTRANSLATE("GeoTIFF"),
+      wxTRANSLATE("Animation"),
+  };
+  if (model < 0 || model >= int(sizeof names / sizeof names[0])) return wxString();
+  return wxGetTranslation(names[model]);
+}
+
+void GetSupportedExtensions(wxArrayString& extensions, bool upperCase) {
+  const int count = FreeImage_GetFIFCount();
+  for (int fif = 0; fif < count; ++fif) {
+    const char* list = FreeImage_GetFIFExtensionList(FREE_IMAGE_FORMAT(fif));
+    if (!list || !Readable(fif)) continue;
+    for (wxString ext : wxSplit(wxString::FromUTF8(list), ',', '\0')) {
+      if (ext.empty()) continue;
+      ext = upperCase ? ext.Upper() : ext.Lower();
+      if (extensions.Index(ext, true) == wxNOT_FOUND) extensions.Add(ext);
+    }
+  }
+}
+
+wxString GetSupportedWildcard() { return Wildcards().first; }
+
+bool IsSupportedFile(const wxString& name) {
+  const wxString pattern = ("*." + name.AfterLast('.') + ";").Lower();
+  return Wildcards().second.Find(pattern) != wxNOT_FOUND;
+}
+
+bool IsArchiveFile(const wxString& name) {
+  const wxString ext = wxFileName(name).GetExt();
+  return ext.IsSameAs("zip", false) || ext.IsSameAs("tar", false);
+}
+
+void ListImageFiles(const wxString& folder, wxArrayString& files,
+                    const wxArrayString* upperCaseExtensions) {
+  wxArrayString supported;
+  if (!upperCaseExtensions) {
+    GetSupportedExtensions(supported, true);
+    upperCaseExtensions = &supported;
+  }
+  wxLogNull quiet;
+  wxDir dir(folder);
+  if (!dir.IsOpened()) return;
+  ImageFileCollector collector(files, *upperCaseExtensions);
+  collector.Enter(folder);
+  dir.Traverse(collector, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+}
+
+int ScaleFilterFromCommand(int id) {
+  for (const FilterCommand& entry : kFilterCommands) {
+    if (entry.command == id) return entry.filter;
+  }
+  return FILTER_BILINEAR;
+}
+
+int CommandFromScaleFilter(int filter) {
+  for (const FilterCommand& entry : kFilterCommands) {
+    if (entry.filter == filter) return entry.command;
+  }
+  return 6080;
+}

@@ -6,6 +6,7 @@
 // declared in pvApp.h so that test applications deriving from pvApp share it.
 int main(int argc, char** argv) {
   if (!wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "pictova")) return -1;
+  pvSetRawArguments(argc, argv);
   wxApp::SetInstance(new pvApp);
   return wxEntry(argc, argv);
 }

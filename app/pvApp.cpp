@@ -1,34 +1,39 @@
 #include "app/pvApp.h"
 
+#include <gdk/gdk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <wx/config.h>
 #include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/fs_filter.h>
-#include <wx/filesys.h>
-
-#include <glib-unix.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <csignal>
+#include <vector>
 
-pvApp& wxGetApp() { return *static_cast<pvApp*>(wxApp::GetInstance()); }
-
-pvApp::pvApp() { SetAppName("pictova"); }
-
-void pvApp::InitCore(const wxString& argv0) {
-  wxFileSystem::AddHandler(new wxArchiveFSHandler);
-  wxFileSystem::AddHandler(new wxFilterFSHandler);
-
-  wxFileName exe(argv0);
-  if (!exe.IsAbsolute()) exe.MakeAbsolute();
-  exe.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
-  programDir = exe.GetPath(wxPATH_GET_VOLUME);
-}
+#include "app/pvCommandLine.h"
+#include "engine/pvImageEngine.h"
+#include "frame/pvCommandIds.h"
+#include "frame/pvFrame.h"
+#include "view/pvSingleScrolled.h"
 
 namespace {
 
+std::vector<wxString>& RawArguments() {
+  static std::vector<wxString> args;
+  return args;
+}
+
 // A desktop logout or `kill` sends SIGTERM: close the main window the same
-// way its close button does, so settings are written and threads end.
-// GLib delivers the signal inside its main loop, so the handler may touch
-// windows like any event handler.
+// way its close button does, so settings are written and threads end. GLib
+// delivers the signal inside its main loop, so this may touch windows.
 gboolean CloseOnSignal(gpointer) {
   if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr)
     top->Close(false);
@@ -40,19 +45,229 @@ gboolean CloseOnSignal(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// Runs `fn` on the GUI thread: at once when already there, else queued.
+template <typename Fn>
+void OnGuiThread(Fn fn) {
+  if (wxThread::IsMain())
+    fn();
+  else if (wxTheApp)
+    wxTheApp->CallAfter(fn);
+}
+
+// The X11 id of a window, for desktop tools that name windows by it; 0 on
+// other display servers or before the window is realised.
+unsigned long NativeWindowId(wxWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  if (!window) return 0;
+  GtkWidget* widget = window->GetHandle();
+  GdkWindow* gdkWindow = widget ? gtk_widget_get_window(widget) : nullptr;
+  if (gdkWindow && GDK_IS_X11_WINDOW(gdkWindow)) return GDK_WINDOW_XID(gdkWindow);
+#else
+  (void)window;
+#endif
+  return 0;
+}
+
 }  // namespace
 
-bool pvApp::OnInit() {
-  InitCore(argc > 0 ? argv[0] : wxString());
-  g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
-  g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
+void pvSetRawArguments(int argc, char** argv) {
+  RawArguments().clear();
+  for (int i = 0; i < argc; ++i) {
+    wxString arg = wxString::FromUTF8(argv[i]);
+    if (arg.empty() && argv[i][0]) arg = wxString(argv[i], wxConvLocal);
+    RawArguments().push_back(arg);
+  }
+}
 
-  frame = new wxFrame(nullptr, wxID_ANY, "Pictova");
-  frame->SetSize(1000, 618);
-  frame->Centre(wxBOTH);
-  frame->Show();
-  SetTopWindow(frame);
+wxArrayString pvGetRawArguments() {
+  wxArrayString out;
+  for (const wxString& a : RawArguments()) out.push_back(a);
+  return out;
+}
+
+pvApp& wxGetApp() { return *static_cast<pvApp*>(wxApp::GetInstance()); }
+
+pvApp::pvApp() { SetAppName("pictova"); }
+
+pvApp::~pvApp() { delete locale; }
+
+void pvApp::InitCore(const wxString& argv0) {
+  frame = nullptr;
+  initState = 0;
+  InitImageLibrary();
+  wxFileSystem::AddHandler(new wxArchiveFSHandler);
+  wxFileSystem::AddHandler(new wxFilterFSHandler);
+
+  wxFileName exe(argv0);
+  exe.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+  programDir = exe.GetPath(wxPATH_GET_VOLUME);
+  quotedExe = wxString::Format("\"%s\"", exe.GetFullPath());
+  openCommand = wxString::Format("\"%s\" \"%%1\"", exe.GetFullPath());
+}
+
+void pvApp::ExitCore() { ShutdownImageLibrary(); }
+
+bool pvApp::ParseCommandLine(const wxArrayString& args) {
+  pvCommandLine parser;
+  if (!parser.Parse(args)) return false;
+  initState = parser.GetInitState();
+  commands = parser.GetCommands();
   return true;
 }
 
-int pvApp::OnExit() { return 0; }
+bool pvApp::OnInit() {
+  wxArrayString args = pvGetRawArguments();
+  if (args.empty())
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+  InitCore(args.empty() ? wxString() : args[0]);
+  if (!args.empty()) args.RemoveAt(0);
+
+  if (!ParseCommandLine(args)) {
+    ShowUsage();
+    ExitCore();
+    return false;
+  }
+
+  loaderStopRequest = false;
+  quitting = false;
+  executingCommand = false;
+  viewReady = true;
+  exploreRequests.clear();
+  SetInterruptRequested(false);
+  SetInterruptible(false);
+
+  SetLanguage(programDir, wxLANGUAGE_DEFAULT);
+
+  frame = new pvFrame();
+  frame->SetSize(1000, 618);
+  frame->Centre(wxBOTH);
+  SetTopWindow(frame);
+
+  switch (initState) {
+    case pvCommandLine::HIDE:
+      break;
+    case pvCommandLine::FULL:
+      frame->Show();
+      break;
+    case pvCommandLine::ICON:
+      frame->Action(pvID_MINIMIZE);
+      break;
+    default:
+      frame->Show();
+      break;
+  }
+  if (frame->pictureView) frame->pictureView->SetFocus();
+
+  g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
+  g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
+
+  wxSafeYield(nullptr, true);
+  for (const wxString& command : commands) {
+    ExecuteCommand(command);
+    if (quitting) {
+      // The toolkit skips OnExit when start-up fails; end what runs here.
+      frame->Destroy();
+      frame = nullptr;
+      ExitCore();
+      return false;
+    }
+  }
+  return true;
+}
+
+int pvApp::OnExit() {
+  ExitCore();
+  delete wxConfigBase::Set(nullptr);
+  return 0;
+}
+
+bool pvApp::ExecuteCommand(const wxString& command) {
+  executingCommand = true;
+  const wxArrayString tokens = pvCommandLine::SplitCommand(command);
+  bool result = false;
+  const wxString keyword = tokens.empty() ? wxString() : tokens[0];
+  if (keyword == "locate") {
+    if (tokens.size() >= 2 && frame) result = frame->Action(pvID_LOCATE, tokens[1], wxString());
+  } else if (keyword == "slideshow") {
+    const pvSlideShowRequest request = pvParseSlideShowCommand(tokens);
+    if (frame) {
+      for (const wxString& folder : request.folders) frame->slideShowFolders.push_back(folder);
+      result = frame->Action(pvID_SLIDE_SHOW);
+    }
+  } else if (keyword == "reg" || keyword == "unreg" || keyword == "rescale") {
+    quitting = true;
+  }
+  executingCommand = false;
+  return result;
+}
+
+void pvApp::ShowUsage() {
+  wxMessageBox(pvCommandLine::UsageText(), "Pictova", wxOK | wxICON_INFORMATION);
+}
+
+bool pvApp::SetLanguage(const wxString& catalogueDir, int language) {
+  // A system without the locale installed makes wxLocale complain in a
+  // dialog; the catalogue still loads, so keep it quiet.
+  wxLogNull quiet;
+  if (language == wxLANGUAGE_DEFAULT) language = wxLocale::GetSystemLanguage();
+  const wxLanguageInfo* info = wxLocale::GetLanguageInfo(language);
+
+  delete locale;
+  locale = new wxLocale;
+  bool found = false;
+  if (!info || language == wxLANGUAGE_UNKNOWN) {
+    locale->Init(wxLANGUAGE_ENGLISH, wxLOCALE_LOAD_DEFAULT);
+    found = false;
+  } else {
+    locale->Init(language, wxLOCALE_LOAD_DEFAULT);
+    locale->AddCatalogLookupPathPrefix(catalogueDir);
+    if (language == wxLANGUAGE_ENGLISH) {
+      found = true;
+    } else {
+      const wxString canonical = info->CanonicalName;
+      found = locale->AddCatalog("pictova_" + canonical) ||
+              locale->AddCatalog("pictova_" + canonical.BeforeFirst('_'));
+      if (!found) {
+        delete locale;
+        locale = new wxLocale;
+        locale->Init(wxLANGUAGE_ENGLISH, wxLOCALE_LOAD_DEFAULT);
+      }
+    }
+  }
+  if (frame) frame->RebuildTexts();
+  return found;
+}
+
+bool pvApp::SetInterruptRequested(bool on) {
+  return interruptRequested.Set(on, [](bool) { return true; });
+}
+
+bool pvApp::SetInterruptible(bool on) {
+  return interruptible.Set(on, [this](bool value) {
+    OnGuiThread([this, value] {
+      if (frame && frame->IsShown()) frame->EnableCommand(pvID_INTERRUPT, value);
+      screenSaver.Suspend(value, NativeWindowId(frame));
+    });
+    return true;
+  });
+}
+
+bool pvApp::SetModified(bool on) {
+  return modified.Set(on, [this](bool value) {
+    if (!frame || frame->archiveShown) return false;
+    OnGuiThread([this, value] {
+      if (frame) frame->EnableCommand(pvID_SAVE, value);
+    });
+    return true;
+  });
+}
+
+bool pvApp::SetFileSelected(bool on) {
+  return fileSelected.Set(on, [this](bool value) {
+    if (!frame || frame->archiveShown) return false;
+    OnGuiThread([this, value] {
+      if (frame) frame->EnableCommand(pvID_SAVE_AS, value);
+    });
+    return true;
+  });
+}

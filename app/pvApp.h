@@ -2,32 +2,115 @@
 #define PV_APP_PVAPP_H
 
 #include <wx/app.h>
-#include <wx/frame.h>
+#include <wx/arrstr.h>
+#include <wx/intl.h>
 #include <wx/string.h>
+#include <wx/thread.h>
+
+#include <atomic>
+#include <map>
+
+#include "app/pvScreenSaver.h"
+
+class pvFrame;
+
+/// One application-wide flag with its own mutex. The setter holds the mutex
+/// while it stores the value and runs its side effects, so two setters never
+/// interleave; the getter reads without locking. Any thread may call.
+class pvGuardedFlag {
+ public:
+  bool Get() const { return value.load(std::memory_order_relaxed); }
+  /// Stores `on` and runs `effects` under the lock; false when the lock could
+  /// not be taken (then nothing changes).
+  template <typename Effects>
+  bool Set(bool on, Effects effects) {
+    wxMutexLocker lock(mutex);
+    if (!lock.IsOk()) return false;
+    return effects(on) ? (value.store(on), true) : false;
+  }
+
+ private:
+  std::atomic<bool> value{false};
+  wxMutex mutex;
+};
 
 /// The application object: lives for the whole run and owns what every
 /// window shares. Reached from anywhere on the GUI thread through wxGetApp().
 class pvApp : public wxApp {
  public:
   pvApp();
+  ~pvApp() override;
 
   bool OnInit() override;
   int OnExit() override;
 
+  /// False only when help was asked ("/?" or "-h" first).
+  bool ParseCommandLine(const wxArrayString& args);
+  /// Runs one command string ("keyword|arg|..."); the main window's result
+  /// for locate and slideshow, false otherwise.
+  bool ExecuteCommand(const wxString& command);
+  void ShowUsage();
+  /// Installs the locale and the program's catalogue for `language`
+  /// (a wxLanguage); false when no catalogue was found (English is in force).
+  bool SetLanguage(const wxString& catalogueDir, int language);
+
   /// Folder of the executable, without a trailing separator.
   const wxString& GetProgramDir() const { return programDir; }
-  wxFrame* GetFrame() const { return frame; }
+  pvFrame* GetFrame() const { return frame; }
+
+  // Guarded flags: setters may be called from any thread and also enable or
+  // disable the matching commands; getters never block.
+  bool SetInterruptRequested(bool on);
+  bool IsInterruptRequested() const { return interruptRequested.Get(); }
+  bool SetInterruptible(bool on);
+  bool IsInterruptible() const { return interruptible.Get(); }
+  bool SetModified(bool on);
+  bool IsModified() const { return modified.Get(); }
+  bool SetFileSelected(bool on);
+  bool IsFileSelected() const { return fileSelected.Get(); }
+
+  // Plain application state, written on the GUI thread; the loader and the
+  // long operations read `quitting` to stop their work.
+  std::atomic<bool> quitting{false};
+  bool executingCommand = false;
+  bool viewReady = false;
+  std::atomic<bool> loaderStopRequest{false};
+  bool processingExplore = false;
+  bool suppressShow = false;
+  int initState = 0;
+  bool configPresent = false;
+  wxArrayString commands;
+  wxArrayString exploreRequests;
+  wxString quotedExe;
+  wxString openCommand;
+  std::map<wxString, wxString> defaultProgIds;
 
  protected:
   /// Start-up work that opens no window: the image library, the virtual file
   /// system handlers and the program folder. Test applications call it alone.
   void InitCore(const wxString& argv0);
+  /// Releases what InitCore set up.
+  void ExitCore();
 
   wxString programDir;
-  wxFrame* frame = nullptr;
+  pvFrame* frame = nullptr;
+  wxLocale* locale = nullptr;
+
+ private:
+  pvGuardedFlag interruptRequested;
+  pvGuardedFlag interruptible;
+  pvGuardedFlag modified;
+  pvGuardedFlag fileSelected;
+  pvScreenSaver screenSaver;
 };
 
 /// The application object; valid between start-up and exit on the GUI thread.
 pvApp& wxGetApp();
+
+/// The command-line arguments as the process received them, decoded as
+/// UTF-8 where valid (file names on our systems) and in the locale's
+/// encoding otherwise. Set by main() before the toolkit starts.
+void pvSetRawArguments(int argc, char** argv);
+wxArrayString pvGetRawArguments();
 
 #endif

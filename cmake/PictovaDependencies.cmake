@@ -36,6 +36,11 @@ if(NOT PV_GIO_FOUND)
   message(FATAL_ERROR "GIO was not found: apt-get install libglib2.0-dev")
 endif()
 
+pkg_check_modules(PV_GTK gtk+-3.0)
+if(NOT PV_GTK_FOUND)
+  message(FATAL_ERROR "GTK 3 was not found: apt-get install libgtk-3-dev")
+endif()
+
 pkg_check_modules(PV_TURBOJPEG libturbojpeg)
 if(NOT PV_TURBOJPEG_FOUND)
   message(FATAL_ERROR "TurboJPEG was not found: apt-get install libturbojpeg0-dev")
@@ -46,7 +51,7 @@ find_package(Threads REQUIRED)
 add_library(pv_deps INTERFACE)
 add_library(pv::deps ALIAS pv_deps)
 target_include_directories(pv_deps SYSTEM INTERFACE
-  ${FREEIMAGE_INCLUDE_DIR} ${PV_GIO_INCLUDE_DIRS} ${PV_TURBOJPEG_INCLUDE_DIRS})
+  ${FREEIMAGE_INCLUDE_DIR} ${PV_GIO_INCLUDE_DIRS} ${PV_GTK_INCLUDE_DIRS} ${PV_TURBOJPEG_INCLUDE_DIRS})
 target_link_libraries(pv_deps INTERFACE
   ${wxWidgets_LIBRARIES} ${FREEIMAGE_LIBRARY} CURL::libcurl
-  ${PV_GIO_LINK_LIBRARIES} ${PV_TURBOJPEG_LINK_LIBRARIES} Threads::Threads)
+  ${PV_GIO_LINK_LIBRARIES} ${PV_GTK_LINK_LIBRARIES} ${PV_TURBOJPEG_LINK_LIBRARIES} Threads::Threads)

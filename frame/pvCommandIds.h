@@ -5,7 +5,7 @@
 // accelerators, popup menus and the command line all send these to the
 // dispatcher (pvFrame::Action).
 enum pvCommandId {
-  pvID_QUIT = 5006,  // wxID_EXIT
+  pvID_QUIT = 5006,   // wxID_EXIT
   pvID_ABOUT = 5014,  // wxID_ABOUT
   pvID_PATH_BROWSE = 5000,
 

@@ -18,11 +18,11 @@ wxBEGIN_EVENT_TABLE(pvFrame, wxFrame)
   EVT_MENU(wxID_ANY, pvFrame::OnMenu)
   EVT_CLOSE(pvFrame::OnClose)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-pvFrame::pvFrame()
-    : wxFrame(nullptr, wxID_ANY, "Pictova", wxDefaultPosition, wxDefaultSize,
-              wxDEFAULT_FRAME_STYLE, "frame") {
+    pvFrame::pvFrame()
+    : wxFrame(nullptr, wxID_ANY, "Pictova", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
+              "frame") {
   frameIcon = pvGetResourceIcon("ICON_APP");
   SetIcon(frameIcon);
   CreateStatusBar(7);
@@ -55,7 +55,8 @@ bool pvFrame::Locate(const wxString& path) {
     wxDir dir(path);
     wxArrayString names;
     wxString name;
-    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    for (bool more =
+             dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
          more; more = dir.GetNext(&name))
       if (IsSupportedFile(name)) names.push_back(name);
     if (names.empty()) return false;

@@ -3,8 +3,8 @@
 #include <wx/artprov.h>
 #include <wx/brush.h>
 #include <wx/font.h>
-#include <wx/pen.h>
 #include <wx/graphics.h>
+#include <wx/pen.h>
 
 #include <cmath>
 #include <cstring>
@@ -52,7 +52,10 @@ const std::vector<IconSpec>& Specs() {
       {"ICON_ROTATE_CW", {"object-rotate-right"}, 0x8e44ad, "text:\u21b7"},
       {"ICON_FILESYSTEM", {"folder"}, 0xd4ac0d, "folder"},
       {"ICON_ARCHIVE", {"package-x-generic"}, 0xa0522d, "box"},
-      {"ICON_THUMBNAIL", {"view-grid-symbolic", "view-grid", "view-app-grid-symbolic"}, 0x2874a6, "grid"},
+      {"ICON_THUMBNAIL",
+       {"view-grid-symbolic", "view-grid", "view-app-grid-symbolic"},
+       0x2874a6,
+       "grid"},
       {"ICON_MINIMIZE", {"window-minimize-symbolic", "window-minimize"}, 0x5d6d7e, "minimize"},
   };
   return specs;
@@ -64,7 +67,9 @@ const IconSpec* FindSpec(const wxString& name) {
   return nullptr;
 }
 
-wxColour Rgb(unsigned long rgb) { return wxColour((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+wxColour Rgb(unsigned long rgb) {
+  return wxColour((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+}
 
 void FillPolygon(wxGraphicsContext* gc, std::initializer_list<wxPoint2DDouble> points) {
   wxGraphicsPath path = gc->CreatePath();
@@ -87,8 +92,13 @@ void DrawArrow(wxGraphicsContext* gc, double s, int quarterTurns, bool bar) {
   gc->Rotate(quarterTurns * M_PI / 2);
   gc->Translate(-s / 2, -s / 2);
   const double u = s / 32.0;
-  FillPolygon(gc, {{8 * u, 13 * u}, {16 * u, 13 * u}, {16 * u, 8 * u}, {24 * u, 16 * u},
-                   {16 * u, 24 * u}, {16 * u, 19 * u}, {8 * u, 19 * u}});
+  FillPolygon(gc, {{8 * u, 13 * u},
+                   {16 * u, 13 * u},
+                   {16 * u, 8 * u},
+                   {24 * u, 16 * u},
+                   {16 * u, 24 * u},
+                   {16 * u, 19 * u},
+                   {8 * u, 19 * u}});
   if (bar) gc->DrawRectangle(24.5 * u, 8 * u, 3 * u, 16 * u);
   gc->PopState();
 }
@@ -108,7 +118,10 @@ void DrawGlyph(wxGraphicsContext* gc, const wxString& glyph, double s) {
     gc->DrawText(text, (s - w) / 2, (s - h) / 2);
   } else if (glyph == "arrow-right" || glyph == "arrow-down" || glyph == "arrow-left" ||
              glyph == "arrow-up") {
-    const int turns = glyph == "arrow-right" ? 0 : glyph == "arrow-down" ? 1 : glyph == "arrow-left" ? 2 : 3;
+    const int turns = glyph == "arrow-right"  ? 0
+                      : glyph == "arrow-down" ? 1
+                      : glyph == "arrow-left" ? 2
+                                              : 3;
     DrawArrow(gc, s, turns, false);
   } else if (glyph == "bar-right" || glyph == "bar-left") {
     DrawArrow(gc, s, glyph == "bar-right" ? 0 : 2, true);
@@ -139,8 +152,12 @@ void DrawGlyph(wxGraphicsContext* gc, const wxString& glyph, double s) {
       gc->PopState();
     }
   } else if (glyph == "folder") {
-    FillPolygon(gc, {{6 * u, 10 * u}, {13 * u, 10 * u}, {15 * u, 12 * u}, {26 * u, 12 * u},
-                     {26 * u, 24 * u}, {6 * u, 24 * u}});
+    FillPolygon(gc, {{6 * u, 10 * u},
+                     {13 * u, 10 * u},
+                     {15 * u, 12 * u},
+                     {26 * u, 12 * u},
+                     {26 * u, 24 * u},
+                     {6 * u, 24 * u}});
   } else if (glyph == "box") {
     gc->DrawRectangle(7 * u, 11 * u, 18 * u, 14 * u);
     gc->DrawRectangle(6 * u, 7 * u, 20 * u, 4 * u);
@@ -155,8 +172,9 @@ void DrawGlyph(wxGraphicsContext* gc, const wxString& glyph, double s) {
     gc->SetBrush(wxBrush(wxColour(0x87, 0xce, 0xeb)));
     gc->DrawRectangle(7 * u, 9 * u, 18 * u, 14 * u);
     gc->SetBrush(wxBrush(wxColour(0x2e, 0x8b, 0x57)));
-    FillPolygon(gc, {{7 * u, 23 * u}, {14 * u, 13 * u}, {19 * u, 19 * u}, {21 * u, 16 * u},
-                     {25 * u, 23 * u}});
+    FillPolygon(
+        gc,
+        {{7 * u, 23 * u}, {14 * u, 13 * u}, {19 * u, 19 * u}, {21 * u, 16 * u}, {25 * u, 23 * u}});
     gc->SetBrush(wxBrush(wxColour(0xff, 0xd7, 0x00)));
     gc->DrawEllipse(19 * u, 10 * u, 4 * u, 4 * u);
   } else if (glyph == "org") {

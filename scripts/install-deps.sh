@@ -7,7 +7,7 @@ build=(cmake g++ make pkg-config gettext libwxgtk3.2-dev libgtk-3-dev libfreeima
        libturbojpeg0-dev libcurl4-openssl-dev libglib2.0-dev libgtest-dev)
 run=(fontconfig fonts-dejavu-core adwaita-icon-theme hicolor-icon-theme librsvg2-common
      xdg-utils xvfb xauth)
-test=(xvfb xauth x11-utils imagemagick libimage-exiftool-perl zip ghostscript poppler-utils
+test=(xvfb xauth x11-utils xdotool imagemagick libimage-exiftool-perl zip ghostscript poppler-utils
       dbus dbus-x11 openssl python3)
 
 want=()

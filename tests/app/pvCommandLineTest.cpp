@@ -58,7 +58,11 @@ TEST_F(CommandLine, HelpOnlyAsTheFirstArgument) {
 }
 
 TEST_F(CommandLine, InitStatesInAnyCase) {
-  struct Case { const char* arg; int state; bool isState; };
+  struct Case {
+    const char* arg;
+    int state;
+    bool isState;
+  };
   for (Case c : {Case{"show", 0, true}, Case{"HIDE", 1, true}, Case{"Full", 2, true},
                  Case{"icon", 3, true}, Case{"locate", 0, false}, Case{"iconic", 0, false}}) {
     SCOPED_TRACE(c.arg);
@@ -111,7 +115,13 @@ TEST_F(CommandLine, SlideShowTakesFoldersAndTheFolderOfFiles) {
 }
 
 TEST_F(CommandLine, SlideShowTokenTable) {
-  struct Case { const char* command; bool hasInterval; long interval; bool once; size_t folders; };
+  struct Case {
+    const char* command;
+    bool hasInterval;
+    long interval;
+    bool once;
+    size_t folders;
+  };
   for (Case c : {Case{"slideshow", false, 0, false, 0}, Case{"slideshow|once", false, 0, true, 0},
                  Case{"slideshow|+7|x", true, 7, false, 1},
                  Case{"slideshow|99999999999999999999|once", false, 0, true, 0},

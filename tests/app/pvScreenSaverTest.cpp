@@ -52,10 +52,12 @@ class ScreenSaverService : public testing::Test {
             g_dbus_method_invocation_return_value(invocation, nullptr);
           }
         },
-        nullptr, nullptr, {nullptr}};
-    registration = g_dbus_connection_register_object(connection, "/org/freedesktop/ScreenSaver",
-                                                     info->interfaces[0], &vtable, this, nullptr,
-                                                     nullptr);
+        nullptr,
+        nullptr,
+        {nullptr}};
+    registration =
+        g_dbus_connection_register_object(connection, "/org/freedesktop/ScreenSaver",
+                                          info->interfaces[0], &vtable, this, nullptr, nullptr);
     g_dbus_node_info_unref(info);
     bool owned = false;
     owner = g_bus_own_name_on_connection(

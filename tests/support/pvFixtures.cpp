@@ -1,11 +1,11 @@
 #include "support/pvFixtures.h"
 
-#include "engine/pvFreeImage.h"
 #include <wx/filename.h>
 #include <wx/tarstrm.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 #include <wx/zstream.h>
+#include "engine/pvFreeImage.h"
 
 #include <fstream>
 #include <iterator>
@@ -27,7 +27,8 @@ bool WriteArchive(wxOutputStream& raw, const std::vector<pvArchiveEntry>& entrie
       if (!archive.PutNextDirEntry(e.name)) return false;
       continue;
     }
-    if (!archive.PutNextEntry(e.name, wxDateTime::Now(), wxFileOffset(e.bytes.size()))) return false;
+    if (!archive.PutNextEntry(e.name, wxDateTime::Now(), wxFileOffset(e.bytes.size())))
+      return false;
     archive.Write(e.bytes.data(), e.bytes.size());
     if (archive.LastWrite() != e.bytes.size()) return false;
   }

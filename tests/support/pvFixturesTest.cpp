@@ -1,8 +1,8 @@
-#include "engine/pvFreeImage.h"
 #include <gtest/gtest.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/fs_filter.h>
+#include "engine/pvFreeImage.h"
 
 #include <memory>
 
@@ -36,7 +36,9 @@ TEST(Fixtures, PictureQuadrantsSurviveALosslessRoundTrip) {
   ASSERT_NE(dib, nullptr);
   EXPECT_EQ(FreeImage_GetWidth(dib), 64u);
   EXPECT_EQ(FreeImage_GetHeight(dib), 48u);
-  struct Probe { int x, y; };
+  struct Probe {
+    int x, y;
+  };
   for (Probe p : {Probe{2, 2}, Probe{60, 2}, Probe{2, 45}, Probe{60, 45}}) {
     RGBQUAD px;
     ASSERT_TRUE(FreeImage_GetPixelColor(dib, p.x, 47 - p.y, &px));
@@ -50,7 +52,8 @@ TEST(Fixtures, PictureQuadrantsSurviveALosslessRoundTrip) {
 
 TEST(Fixtures, ArchivesOpenThroughTheVirtualFileSystem) {
   pvTempDir dir;
-  const std::vector<pvArchiveEntry> entries = {{"sub/", ""}, {"sub/a b.txt", "hello"}, {"top.txt", "x"}};
+  const std::vector<pvArchiveEntry> entries = {
+      {"sub/", ""}, {"sub/a b.txt", "hello"}, {"top.txt", "x"}};
   ASSERT_TRUE(pvWriteZip(dir.Join("t.zip"), entries));
   ASSERT_TRUE(pvWriteTar(dir.Join("t.tar"), entries));
   ASSERT_TRUE(pvWriteTarGz(dir.Join("t.tar.gz"), entries));

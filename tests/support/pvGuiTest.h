@@ -36,7 +36,10 @@ class pvExpectMessageBox : public wxExpectModalBase<wxMessageDialog, pvExpectMes
   explicit pvExpectMessageBox(int answer, const wxString& message = wxString(),
                               const wxString& caption = wxString(), wxString* seenMessage = nullptr,
                               wxString* seenCaption = nullptr)
-      : answer(answer), message(message), caption(caption), seenMessage(seenMessage),
+      : answer(answer),
+        message(message),
+        caption(caption),
+        seenMessage(seenMessage),
         seenCaption(seenCaption) {}
 
  protected:
@@ -57,5 +60,12 @@ bool pvWaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 /// Processes pending events for about `ms` milliseconds.
 void pvPumpEvents(int ms = 50);
+
+class pvFrame;
+/// Creates the program's main window (1000 x 618, centred, not shown) as the
+/// application's frame, replacing any earlier one.
+pvFrame* pvTestMakeFrame();
+/// Destroys the test's main window, if any, and clears the quitting flag.
+void pvTestDestroyFrame();
 
 #endif

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "app/pvApp.h"
+#include "frame/pvFrame.h"
+#include "support/pvGuiTest.h"
 #include "support/pvTempDir.h"
 
 namespace {
@@ -19,7 +21,27 @@ class pvTestApp : public pvApp {
  public:
   bool OnInit() override {
     InitCore(argc > 0 ? argv[0] : wxString());
+    viewReady = true;
     return true;
+  }
+  int OnExit() override {
+    DestroyTestFrame();
+    return pvApp::OnExit();
+  }
+  pvFrame* MakeTestFrame() {
+    DestroyTestFrame();
+    frame = new pvFrame();
+    frame->SetSize(1000, 618);
+    frame->Centre(wxBOTH);
+    SetTopWindow(frame);
+    return frame;
+  }
+  void DestroyTestFrame() {
+    if (!frame) return;
+    frame->Destroy();
+    frame = nullptr;
+    pvPumpEvents(10);
+    quitting = false;
   }
 };
 
@@ -43,6 +65,10 @@ void AssertToFailure(const wxString& file, int line, const wxString& func, const
 }
 
 }  // namespace
+
+pvFrame* pvTestMakeFrame() { return static_cast<pvTestApp&>(wxGetApp()).MakeTestFrame(); }
+
+void pvTestDestroyFrame() { static_cast<pvTestApp&>(wxGetApp()).DestroyTestFrame(); }
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

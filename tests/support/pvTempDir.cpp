@@ -9,7 +9,8 @@
 
 pvTempDir::pvTempDir() {
   wxString base = wxFileName::GetTempDir() + "/pictova-test-XXXXXX";
-  std::vector<char> buf(base.utf8_str().data(), base.utf8_str().data() + base.utf8_str().length() + 1);
+  std::vector<char> buf(base.utf8_str().data(),
+                        base.utf8_str().data() + base.utf8_str().length() + 1);
   if (char* made = mkdtemp(buf.data())) path = wxString::FromUTF8(made);
 }
 
@@ -18,7 +19,8 @@ pvTempDir::~pvTempDir() {
   // Tests may leave read-only folders behind; make them writable so the
   // removal reaches everything.
   wxString cmd = "chmod -R u+rwx '" + path + "' 2>/dev/null";
-  if (std::system(cmd.utf8_str()) != 0) { /* best effort */ }
+  if (std::system(cmd.utf8_str()) != 0) { /* best effort */
+  }
   wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
 }
 

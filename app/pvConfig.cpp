@@ -1,0 +1,127 @@
+#include "app/pvConfig.h"
+
+#include <wx/convauto.h>
+#include <wx/mstream.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+int SaturateToInt(long value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// One "%d" conversion as scanf does it: blanks, an optional sign, digits.
+// Unlike scanf, a number too large for an int saturates instead of being
+// undefined behaviour.
+bool ScanInt(const wxString& text, size_t* pos, int* value) {
+  size_t i = *pos;
+  while (i < text.length() && wxIsspace(text[i])) ++i;
+  size_t start = i;
+  if (i < text.length() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = i;
+  while (i < text.length() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == digits) return false;
+  const std::string number = text.Mid(start, i - start).ToStdString();
+  long parsed = std::strtol(number.c_str(), nullptr, 10);
+  *value = SaturateToInt(parsed);
+  *pos = i;
+  return true;
+}
+
+// Values must survive the file: the toolkit writes each line through a
+// C string, so a NUL would cut the line (and swallow its line end), and a
+// code point UTF-8 cannot carry would make the whole line vanish.
+wxString Writable(const wxString& value) {
+  wxString clean;
+  clean.reserve(value.length());
+  for (wxUniChar c : value) {
+    const wxUint32 code = c.GetValue();
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) continue;
+    clean += c;
+  }
+  return clean;
+}
+
+}  // namespace
+
+pvConfig::pvConfig(wxInputStream& in) : wxFileConfig(in, wxConvAuto()) { SetExpandEnvVars(false); }
+
+// No file names and no style flags: the object must never read a default file
+// of the toolkit's choosing (such as ~/.pictova) or write one when it goes.
+pvConfig::pvConfig() : wxFileConfig(wxString(), wxString(), wxString(), wxString(), 0) {
+  SetExpandEnvVars(false);
+}
+
+bool pvConfig::WritePoint(const wxString& key, const wxPoint& point) {
+  return Write(key, wxString::Format("%d,%d", point.x, point.y));
+}
+
+bool pvConfig::ReadPoint(const wxString& key, wxPoint* point, const wxPoint& def) const {
+  wxString text;
+  Read(key, &text, wxString::Format("%d,%d", def.x, def.y));
+  size_t pos = 0;
+  int x = 0, y = 0;
+  if (ScanInt(text, &pos, &x) && pos < text.length() && text[pos] == ',' &&
+      (++pos, ScanInt(text, &pos, &y))) {
+    *point = wxPoint(x, y);
+    return true;
+  }
+  *point = def;
+  return false;
+}
+
+bool pvConfig::WriteColour(const wxString& key, const wxColour& colour) {
+  return Write(key, wxString::Format("#%02X%02X%02X", colour.Red(), colour.Green(), colour.Blue()));
+}
+
+bool pvConfig::ReadColour(const wxString& key, wxColour* colour, const wxColour& def) const {
+  wxString text;
+  if (HasEntry(key) && Read(key, &text)) {
+    wxColour parsed;
+    if (!parsed.Set(text) && !wxTheColourDatabase) {
+      // Without a GUI the toolkit has no colour database yet, and names would
+      // be rejected only here; a private one knows the same names.
+      wxColourDatabase names;
+      parsed = names.Find(text);
+    }
+    if (parsed.IsOk()) {
+      *colour = wxColour(parsed.Red(), parsed.Green(), parsed.Blue());
+      return true;
+    }
+  }
+  *colour = def;
+  return false;
+}
+
+bool pvConfig::ReadInt(const wxString& key, int* value, int def) const {
+  long read = 0;
+  if (!Read(key, &read)) {
+    *value = def;
+    return false;
+  }
+  *value = SaturateToInt(read);
+  return true;
+}
+
+bool pvConfig::SaveToText(std::string* text) {
+  wxMemoryOutputStream out;
+  if (!Save(out, wxConvAuto())) return false;
+  const size_t size = out.GetLength();
+  text->assign(size, '\0');
+  if (size > 0) out.CopyTo(&(*text)[0], size);
+  return true;
+}
+
+bool pvConfig::DoReadString(const wxString& key, wxString* value) const {
+  if (!wxFileConfig::DoReadString(key, value)) return false;
+  *value = Writable(*value);
+  return true;
+}
+
+bool pvConfig::DoWriteString(const wxString& key, const wxString& value) {
+  return wxFileConfig::DoWriteString(key, Writable(value));
+}

@@ -1,0 +1,427 @@
+#include "app/pvSettings.h"
+
+#include "app/pvConfig.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/stdpaths.h>
+#include <wx/strconv.h>
+#include <wx/utils.h>
+#include <wx/wfstream.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+const char* const pvSettingsFileName = "pictova.ini";
+
+namespace {
+
+// A settings file is a few kilobytes; anything near this size is not one, and
+// parsing it would only stall start-up.
+constexpr off_t kMaxSettingsFileSize = 1024 * 1024;
+
+const char kMapAddress[] = "https://maps.google.com/maps?ie=UTF8&ll=%LA,%LO";
+
+int Clamp(int value, int low, int high) { return std::min(std::max(value, low), high); }
+
+wxPoint ClampPoint(const wxPoint& point, int low, int high) {
+  return wxPoint(Clamp(point.x, low, high), Clamp(point.y, low, high));
+}
+
+// Enters a group for the lifetime of the object and leaves it with "..".
+class GroupScope {
+ public:
+  GroupScope(wxConfigBase& config, const wxString& group) : config(config) {
+    config.SetPath(group);
+  }
+  ~GroupScope() { config.SetPath(".."); }
+  GroupScope(const GroupScope&) = delete;
+  GroupScope& operator=(const GroupScope&) = delete;
+
+ private:
+  wxConfigBase& config;
+};
+
+// The toolkit decodes a whole file at once: one stray byte that is not UTF-8
+// turns every line into Latin-1, and a NUL ends the text right there. Decide
+// line by line instead, so a damaged line costs only itself. A file that
+// announces UTF-16 or UTF-32 by a byte order mark (an editor may save it so)
+// is decoded as such first.
+std::string RepairText(const std::string& raw) {
+  std::string bytes = raw;
+  auto startsWith = [&raw](const char* mark, size_t length) {
+    return raw.compare(0, length, mark, length) == 0;
+  };
+  const wxMBConvUTF32LE utf32le;
+  const wxMBConvUTF32BE utf32be;
+  const wxMBConvUTF16LE utf16le;
+  const wxMBConvUTF16BE utf16be;
+  const struct {
+    const char* mark;
+    size_t length;
+    const wxMBConv& conv;
+  } wide[] = {{"\xFF\xFE\0\0", 4, utf32le},
+              {"\0\0\xFE\xFF", 4, utf32be},
+              {"\xFF\xFE", 2, utf16le},
+              {"\xFE\xFF", 2, utf16be}};
+  for (const auto& encoding : wide) {
+    if (!startsWith(encoding.mark, encoding.length)) continue;
+    const wxString decoded(raw.data() + encoding.length, encoding.conv,
+                           raw.size() - encoding.length);
+    if (!decoded.empty()) bytes = decoded.utf8_string();
+    break;
+  }
+  const size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  std::string text;
+  text.reserve(bytes.size() - start);
+  wxMBConvStrictUTF8 utf8;
+  size_t begin = start;
+  while (begin < bytes.size()) {
+    size_t end = begin;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\0') ++end;
+    const char* line = bytes.data() + begin;
+    const size_t length = end - begin;
+    if (length == 0 || utf8.ToWChar(nullptr, 0, line, length) != wxCONV_FAILED) {
+      text.append(line, length);
+    } else {
+      text += wxString(line, wxConvISO8859_1, length).utf8_string();
+    }
+    text += '\n';
+    begin = end + 1;
+  }
+  return text;
+}
+
+void ReadPersisted(pvConfig& cfg, const pvSettings& defaults, pvSettings* s) {
+  pvConfig& config = cfg;
+  {
+    GroupScope group(config, "Traverse");
+    cfg.Read("Favorite", &s->favorite, defaults.favorite);
+  }
+  {
+    GroupScope group(config, "View");
+    cfg.ReadInt("FixedStyle", &s->fixedStyle, defaults.fixedStyle);
+    cfg.Read("Scale", &s->scale, defaults.scale);
+    cfg.Read("FixedRotation", &s->fixedRotation, defaults.fixedRotation);
+    cfg.ReadInt("Rotation", &s->rotation, defaults.rotation);
+    cfg.Read("FixedLeftTop", &s->fixedLeftTop, defaults.fixedLeftTop);
+    cfg.ReadPoint("LeftTop", &s->leftTop, defaults.leftTop);
+    cfg.Read("LoadCompletely", &s->loadCompletely, defaults.loadCompletely);
+    cfg.Read("Prefetch", &s->prefetch, defaults.prefetch);
+    cfg.ReadInt("ScaleFilter", &s->scaleFilter, defaults.scaleFilter);
+  }
+  {
+    GroupScope group(config, "SlideShow");
+    cfg.Read("Repeat", &s->slideShowRepeat, defaults.slideShowRepeat);
+    cfg.ReadInt("Interval", &s->slideShowInterval, defaults.slideShowInterval);
+  }
+  {
+    GroupScope group(config, "Summary");
+    cfg.ReadPoint("Position", &s->summaryPosition, defaults.summaryPosition);
+    cfg.ReadColour("Color", &s->summaryColor, defaults.summaryColor);
+  }
+
+  // The numbering must run on from 0: the first missing group ends the list.
+  // A group without a name or a program is skipped, and the next save
+  // renumbers the rest.
+  s->toolNames.clear();
+  s->toolExecs.clear();
+  s->toolArgs.clear();
+  for (int n = 0;; ++n) {
+    const wxString name = wxString::Format("ExternalTool_%d", n);
+    if (!cfg.HasGroup(name)) break;
+    GroupScope group(config, name);
+    if (!cfg.HasEntry("Name") || !cfg.HasEntry("Exec")) continue;
+    wxString toolName, exec, args;
+    cfg.Read("Name", &toolName, wxString());
+    cfg.Read("Exec", &exec, wxString());
+    cfg.Read("Args", &args, wxString());
+    if (toolName.empty() || exec.empty()) continue;
+    s->toolNames.Add(toolName);
+    s->toolExecs.Add(exec);
+    s->toolArgs.Add(args);
+  }
+
+  {
+    GroupScope group(config, "RescaleManager");
+    cfg.ReadInt("MaxConcurrent", &s->rescaleMaxConcurrent, defaults.rescaleMaxConcurrent);
+  }
+  {
+    GroupScope group(config, "PicasaWebManager");
+    cfg.ReadInt("MaxConcurrent", &s->picasaWebMaxConcurrent, defaults.picasaWebMaxConcurrent);
+  }
+}
+
+// A hand-edited or damaged file must not hand the program numbers it cannot
+// work with: each is brought back into the range the program itself produces.
+void BringIntoRange(const pvSettings& defaults, pvSettings* s) {
+  s->fixedStyle = Clamp(s->fixedStyle, pvSettings::kMinFixedStyle, pvSettings::kMaxFixedStyle);
+  if (!std::isfinite(s->scale))
+    s->scale = defaults.scale;
+  else
+    s->scale = std::min(std::max(s->scale, pvSettings::kMinScale), pvSettings::kMaxScale);
+  // The rotate commands keep the signed remainder; do the same, so that 5
+  // quarter turns mean 1 and -6 mean -2.
+  s->rotation %= 4;
+  s->leftTop = ClampPoint(s->leftTop, -pvSettings::kMaxLeftTop, pvSettings::kMaxLeftTop);
+  s->scaleFilter = Clamp(s->scaleFilter, pvSettings::kMinScaleFilter, pvSettings::kMaxScaleFilter);
+  s->slideShowInterval =
+      Clamp(s->slideShowInterval, pvSettings::kMinInterval, pvSettings::kMaxInterval);
+  s->summaryPosition = ClampPoint(s->summaryPosition, 0, pvSettings::kMaxSummaryPosition);
+  s->rescaleMaxConcurrent =
+      Clamp(s->rescaleMaxConcurrent, pvSettings::kMinMaxConcurrent, pvSettings::kMaxMaxConcurrent);
+  s->picasaWebMaxConcurrent = Clamp(s->picasaWebMaxConcurrent, pvSettings::kMinMaxConcurrent,
+                                    pvSettings::kMaxMaxConcurrent);
+}
+
+void WritePersisted(const pvSettings& s, pvConfig* cfg) {
+  {
+    GroupScope group(*cfg, "Traverse");
+    cfg->Write("Favorite", s.favorite);
+  }
+  {
+    GroupScope group(*cfg, "View");
+    cfg->Write("FixedStyle", s.fixedStyle);
+    // The toolkit writes doubles like "%g" in the C locale: six significant
+    // digits, a point whatever the user's locale.
+    cfg->Write("Scale", s.scale);
+    cfg->Write("FixedRotation", s.fixedRotation);
+    cfg->Write("Rotation", s.rotation);
+    cfg->Write("FixedLeftTop", s.fixedLeftTop);
+    cfg->WritePoint("LeftTop", s.leftTop);
+    cfg->Write("LoadCompletely", s.loadCompletely);
+    cfg->Write("Prefetch", s.prefetch);
+    cfg->Write("ScaleFilter", s.scaleFilter);
+  }
+  {
+    GroupScope group(*cfg, "SlideShow");
+    cfg->Write("Repeat", s.slideShowRepeat);
+    cfg->Write("Interval", s.slideShowInterval);
+  }
+  {
+    GroupScope group(*cfg, "Summary");
+    cfg->WritePoint("Position", s.summaryPosition);
+    cfg->WriteColour("Color", s.summaryColor);
+  }
+  for (size_t n = 0; n < s.toolNames.size(); ++n) {
+    GroupScope group(*cfg, wxString::Format("ExternalTool_%d", static_cast<int>(n)));
+    cfg->Write("Name", s.toolNames[n]);
+    cfg->Write("Exec", n < s.toolExecs.size() ? s.toolExecs[n] : wxString());
+    cfg->Write("Args", n < s.toolArgs.size() ? s.toolArgs[n] : wxString());
+  }
+  {
+    GroupScope group(*cfg, "RescaleManager");
+    cfg->Write("MaxConcurrent", s.rescaleMaxConcurrent);
+  }
+  {
+    GroupScope group(*cfg, "PicasaWebManager");
+    cfg->Write("MaxConcurrent", s.picasaWebMaxConcurrent);
+  }
+}
+
+std::string NativePath(const wxString& path) {
+  const wxCharBuffer buffer = path.fn_str();
+  return buffer.data() ? std::string(buffer.data()) : std::string();
+}
+
+std::string DirName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+// Creates a temporary file next to target that no one else can have opened.
+// The mode 0666 goes through the umask, as for any file the user creates.
+int CreateTemporary(const std::string& target, std::string* temporary) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = DirName(target) + "/." + BaseName(target) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    *temporary = stem + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
+                 std::to_string(static_cast<unsigned long long>(now) % 1000000007ULL);
+    const int fd = ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Replaces the file at path by bytes so that at every moment either the old
+// or the complete new content is on disk under that name.
+bool ReplaceFile(const wxString& path, const std::string& bytes) {
+  std::string target = NativePath(path);
+  if (target.empty()) return false;
+
+  struct stat info;
+  // A settings file kept elsewhere through a symbolic link stays there.
+  if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+
+  const std::string folder = DirName(target);
+  if (::access(folder.c_str(), F_OK) != 0 &&
+      !wxFileName::Mkdir(wxString(folder.c_str(), *wxConvFileName), 0700, wxPATH_MKDIR_FULL))
+    return false;
+
+  const bool hadOld = ::stat(target.c_str(), &info) == 0;
+  if (hadOld) {
+    if (!S_ISREG(info.st_mode)) return false;
+    // A file the user made read-only is not ours to replace.
+    if (::access(target.c_str(), W_OK) != 0) return false;
+  }
+
+  std::string temporary;
+  const int fd = CreateTemporary(target, &temporary);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  if (ok && hadOld) {
+    ok = ::fchmod(fd, info.st_mode & 07777) == 0;
+    // Root saving a user's file hands it back to that user. Anyone else is
+    // the owner already, so a refusal here changes nothing.
+    if (ok && ::fchown(fd, info.st_uid, info.st_gid) != 0) errno = 0;
+  }
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+
+  // Make the rename itself durable; the file is in place either way.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ResetSettings(pvSettings* settings) {
+  *settings = pvSettings();
+  settings->favorite = wxStandardPaths::Get().GetDocumentsDir();
+
+  // The viewer opens the picture in the desktop's default picture application.
+  settings->toolNames.Add(_("Picture and Fax Viewer"));
+  settings->toolExecs.Add("xdg-open");
+  settings->toolArgs.Add("%F");
+  settings->toolNames.Add(_("Google Maps"));
+  settings->toolExecs.Add("open");
+  settings->toolArgs.Add(kMapAddress);
+
+  for (const char* field : {"DateTime", "Make", "Model"}) settings->summaryFields[1].Add(field);
+  for (const char* field :
+       {"ExposureBiasValue", "ExposureMode", "ExposureTime", "Flash", "FNumber", "FocalLength",
+        "ISOSpeedRatings", "SceneCaptureType", "ShutterSpeedValue"})
+    settings->summaryFields[2].Add(field);
+}
+
+wxString ChooseSettingsPath(const wxString& programDir) {
+  if (!programDir.empty()) {
+    wxFileName file(programDir, pvSettingsFileName);
+    file.MakeAbsolute();
+    if (::access(NativePath(file.GetPath()).c_str(), W_OK | X_OK) == 0) return file.GetFullPath();
+  }
+  wxString base;
+  if (!wxGetEnv("XDG_CONFIG_HOME", &base) || !wxFileName(base).IsAbsolute())
+    base = wxFileName::GetHomeDir() + "/.config";
+  return wxFileName(base + "/pictova", pvSettingsFileName).GetFullPath();
+}
+
+bool LoadSettings(pvSettings* settings) {
+  wxLogNull quiet;
+  const std::string path = NativePath(settings->settingsPath);
+  struct stat info;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size > kMaxSettingsFileSize)
+    return false;
+  wxFileInputStream file(settings->settingsPath);
+  if (!file.IsOk()) return false;
+  std::string bytes;
+  char buffer[16384];
+  while (bytes.size() <= static_cast<size_t>(kMaxSettingsFileSize)) {
+    file.Read(buffer, sizeof buffer);
+    if (file.LastRead() == 0) break;
+    bytes.append(buffer, file.LastRead());
+  }
+  if (file.GetLastError() != wxSTREAM_NO_ERROR && file.GetLastError() != wxSTREAM_EOF) return false;
+  if (bytes.size() > static_cast<size_t>(kMaxSettingsFileSize)) return false;
+
+  const std::string text = RepairText(bytes);
+  wxMemoryInputStream in(text.data(), text.size());
+  pvConfig cfg(in);
+
+  pvSettings defaults;
+  ResetSettings(&defaults);
+  pvSettings loaded = *settings;
+  ReadPersisted(cfg, defaults, &loaded);
+  BringIntoRange(defaults, &loaded);
+  *settings = loaded;
+  return true;
+}
+
+bool SaveSettings(const pvSettings& settings) {
+  wxLogNull quiet;
+  pvConfig cfg;
+  WritePersisted(settings, &cfg);
+  std::string text;
+  return cfg.SaveToText(&text) && ReplaceFile(settings.settingsPath, text);
+}
+
+bool InitSettings(pvSettings* settings, const wxString& programDir) {
+  ResetSettings(settings);
+  settings->settingsPath = ChooseSettingsPath(programDir);
+  return LoadSettings(settings);
+}
+
+pvGenerateConfigResult GenerateConfigFile(const pvSettings& settings, bool* configPresent) {
+  pvGenerateConfigResult result;
+  if (!SaveSettings(settings)) {
+    result.outcome = pvGenerateConfigResult::failed;
+    result.statusText = _("Failed to generate config file. Please check working directory: ") +
+                        wxFileName(settings.settingsPath).GetPath();
+    return result;
+  }
+  if (*configPresent) {
+    result.outcome = pvGenerateConfigResult::rewritten;
+    return result;
+  }
+  *configPresent = true;
+  result.outcome = pvGenerateConfigResult::created;
+  result.message =
+      _("Config file is generated successfully. It will be imported automatically on startup.");
+  result.caption = wxStripMenuCodes(_("&Generate Config File"));
+  return result;
+}

@@ -1,0 +1,120 @@
+#ifndef PV_APP_PVSETTINGS_H
+#define PV_APP_PVSETTINGS_H
+
+#include <wx/arrstr.h>
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <array>
+
+/// Every user setting of the program: one plain record held by the
+/// application object. Other parts read and write its fields directly on the
+/// GUI thread; worker threads may read cacheCapacity but never write.
+///
+/// The persisted fields are stored in "pictova.ini" (groups and keys named
+/// in the comments); the run-time fields start from their initial values at
+/// every start and are never stored.
+struct pvSettings {
+  // Ranges the numeric settings are brought back into when a file is read.
+  static constexpr int kMinFixedStyle = -4, kMaxFixedStyle = 0;
+  static constexpr int kMinScaleFilter = 0, kMaxScaleFilter = 5;
+  static constexpr int kMinInterval = 1, kMaxInterval = 60;
+  static constexpr int kMinMaxConcurrent = 1, kMaxMaxConcurrent = 10;
+  static constexpr double kMinScale = 1.0, kMaxScale = 1000000.0;
+  static constexpr int kMaxLeftTop = 10000000;  ///< either sign
+  static constexpr int kMaxSummaryPosition = 100000;
+  static constexpr int kSummaryModels = 10;
+
+  // [Traverse]
+  wxString favorite;  ///< "Favorite": the folder shown at start-up
+  // [View]
+  int fixedStyle = -3;          ///< "FixedStyle": zoom mode (-4 fixed scale … 0 = 100 %)
+  double scale = 10000.0;       ///< "Scale": last scale, 10000 = 100 %
+  bool fixedRotation = false;   ///< "FixedRotation"
+  int rotation = 0;             ///< "Rotation": quarter turns, -3 … 3, positive clockwise
+  bool fixedLeftTop = false;    ///< "FixedLeftTop"
+  wxPoint leftTop{0, 0};        ///< "LeftTop": kept scroll position
+  bool loadCompletely = false;  ///< "LoadCompletely": always decode at full size
+  bool prefetch = true;         ///< "Prefetch": load neighbours in the background
+  int scaleFilter = 2;          ///< "ScaleFilter": FreeImage filter number, 0 … 5
+  // [SlideShow]
+  bool slideShowRepeat = true;  ///< "Repeat"
+  int slideShowInterval = 2;    ///< "Interval": seconds between pictures
+  // [Summary]
+  wxPoint summaryPosition{10, 10};   ///< "Position": top left of the overlay
+  wxColour summaryColor{0, 255, 0};  ///< "Color"
+  // [ExternalTool_N] "Name", "Exec", "Args": entry n of each belongs to tool n.
+  wxArrayString toolNames, toolExecs, toolArgs;
+  // [RescaleManager] and [PicasaWebManager]
+  int rescaleMaxConcurrent = 2;    ///< "MaxConcurrent"
+  int picasaWebMaxConcurrent = 2;  ///< "MaxConcurrent"
+
+  // Run-time fields.
+  wxString settingsPath;  ///< absolute path of the file read and written
+  int opacity = 255;      ///< full-screen window opacity, 0 … 255
+  double printScale = 1.0;
+  int printAlignment = 6111;                        ///< an alignment command id
+  std::array<int, 4> prefetchCounts{{2, 1, 3, 2}};  ///< neighbours queued per pass
+  int cacheCapacity = 10;                           ///< bitmaps the cache keeps
+  /// Field names the summary overlay shows, per FreeImage metadata model.
+  std::array<wxArrayString, kSummaryModels> summaryFields;
+};
+
+/// Name of the settings file.
+extern const char* const pvSettingsFileName;
+
+/// Puts every field, persisted and run-time, to its default, including the
+/// two default external tools with their names translated through the
+/// message catalogue in force. settingsPath is emptied.
+void ResetSettings(pvSettings* settings);
+
+/// Where the settings file lives: "pictova.ini" in programDir when that
+/// folder is writable, otherwise "pictova/pictova.ini" under
+/// $XDG_CONFIG_HOME (or ~/.config when that is unset or not absolute).
+/// Touches nothing on disk.
+wxString ChooseSettingsPath(const wxString& programDir);
+
+/// Reads settings->settingsPath into the record. Returns false, leaving the
+/// record untouched, when the file is missing, unreadable, not a regular
+/// file or larger than any settings file can be (1 MiB). Otherwise every key
+/// that is present and valid replaces its field, numbers outside their
+/// ranges are brought back into range, the tool list is replaced by the
+/// file's, and the result is true. Never shows or logs a message.
+bool LoadSettings(pvSettings* settings);
+
+/// Writes the persisted fields to settings.settingsPath, creating its folder
+/// when missing. The previous file is replaced only once the new one is
+/// complete on disk (a temporary file in the same folder, renamed over it),
+/// so a failure leaves it as it was; an existing file keeps its permission
+/// bits, a symbolic link keeps pointing at the file it names. Returns false
+/// on any failure. Never shows or logs a message.
+bool SaveSettings(const pvSettings& settings);
+
+/// Start-up: ResetSettings, settingsPath = ChooseSettingsPath(programDir),
+/// then LoadSettings. Returns whether the file was read: the application's
+/// configPresent. Call after the language has been set. (Called from a member
+/// of the same name, write ::InitSettings.)
+bool InitSettings(pvSettings* settings, const wxString& programDir);
+
+/// What the "&Generate Config File" command did, for the window to show.
+struct pvGenerateConfigResult {
+  enum Outcome {
+    failed,     ///< show statusText in status field 0
+    created,    ///< configPresent became true: disable the command and show
+                ///< message in a box with caption and an OK button
+    rewritten,  ///< the file existed already: show nothing
+  };
+  Outcome outcome = failed;
+  wxString statusText;
+  wxString message;
+  wxString caption;
+};
+
+/// The "&Generate Config File" command without its windows: SaveSettings,
+/// and on success after a run without a file, configPresent = true. Texts
+/// are translated; on failure the status text names the settings file's
+/// folder (the program folder unless that is read-only).
+pvGenerateConfigResult GenerateConfigFile(const pvSettings& settings, bool* configPresent);
+
+#endif

@@ -104,13 +104,12 @@ std::string RepairText(const std::string& raw) {
 }
 
 void ReadPersisted(pvConfig& cfg, const pvSettings& defaults, pvSettings* s) {
-  pvConfig& config = cfg;
   {
-    GroupScope group(config, "Traverse");
+    GroupScope group(cfg, "Traverse");
     cfg.Read("Favorite", &s->favorite, defaults.favorite);
   }
   {
-    GroupScope group(config, "View");
+    GroupScope group(cfg, "View");
     cfg.ReadInt("FixedStyle", &s->fixedStyle, defaults.fixedStyle);
     cfg.Read("Scale", &s->scale, defaults.scale);
     cfg.Read("FixedRotation", &s->fixedRotation, defaults.fixedRotation);
@@ -122,12 +121,12 @@ void ReadPersisted(pvConfig& cfg, const pvSettings& defaults, pvSettings* s) {
     cfg.ReadInt("ScaleFilter", &s->scaleFilter, defaults.scaleFilter);
   }
   {
-    GroupScope group(config, "SlideShow");
+    GroupScope group(cfg, "SlideShow");
     cfg.Read("Repeat", &s->slideShowRepeat, defaults.slideShowRepeat);
     cfg.ReadInt("Interval", &s->slideShowInterval, defaults.slideShowInterval);
   }
   {
-    GroupScope group(config, "Summary");
+    GroupScope group(cfg, "Summary");
     cfg.ReadPoint("Position", &s->summaryPosition, defaults.summaryPosition);
     cfg.ReadColour("Color", &s->summaryColor, defaults.summaryColor);
   }
@@ -141,7 +140,7 @@ void ReadPersisted(pvConfig& cfg, const pvSettings& defaults, pvSettings* s) {
   for (int n = 0;; ++n) {
     const wxString name = wxString::Format("ExternalTool_%d", n);
     if (!cfg.HasGroup(name)) break;
-    GroupScope group(config, name);
+    GroupScope group(cfg, name);
     if (!cfg.HasEntry("Name") || !cfg.HasEntry("Exec")) continue;
     wxString toolName, exec, args;
     cfg.Read("Name", &toolName, wxString());
@@ -154,11 +153,11 @@ void ReadPersisted(pvConfig& cfg, const pvSettings& defaults, pvSettings* s) {
   }
 
   {
-    GroupScope group(config, "RescaleManager");
+    GroupScope group(cfg, "RescaleManager");
     cfg.ReadInt("MaxConcurrent", &s->rescaleMaxConcurrent, defaults.rescaleMaxConcurrent);
   }
   {
-    GroupScope group(config, "PicasaWebManager");
+    GroupScope group(cfg, "PicasaWebManager");
     cfg.ReadInt("MaxConcurrent", &s->picasaWebMaxConcurrent, defaults.picasaWebMaxConcurrent);
   }
 }

@@ -77,10 +77,12 @@ wxString ChooseSettingsPath(const wxString& programDir);
 
 /// Reads settings->settingsPath into the record. Returns false, leaving the
 /// record untouched, when the file is missing, unreadable, not a regular
-/// file or larger than any settings file can be (1 MiB). Otherwise every key
-/// that is present and valid replaces its field, numbers outside their
-/// ranges are brought back into range, the tool list is replaced by the
-/// file's, and the result is true. Never shows or logs a message.
+/// file or larger than any settings file can be (1 MiB). Otherwise each
+/// persisted field takes the file's value when that is present and valid and
+/// its default when not, numbers outside their ranges are brought back into
+/// range, the tool list becomes the file's (possibly empty), the run-time
+/// fields stay as they are, and the result is true. A damaged line costs
+/// only itself. Never shows or logs a message. GUI thread.
 bool LoadSettings(pvSettings* settings);
 
 /// Writes the persisted fields to settings.settingsPath, creating its folder
@@ -88,7 +90,7 @@ bool LoadSettings(pvSettings* settings);
 /// complete on disk (a temporary file in the same folder, renamed over it),
 /// so a failure leaves it as it was; an existing file keeps its permission
 /// bits, a symbolic link keeps pointing at the file it names. Returns false
-/// on any failure. Never shows or logs a message.
+/// on any failure. Never shows or logs a message. GUI thread.
 bool SaveSettings(const pvSettings& settings);
 
 /// Start-up: ResetSettings, settingsPath = ChooseSettingsPath(programDir),

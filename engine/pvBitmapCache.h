@@ -1,0 +1,147 @@
+#ifndef PV_ENGINE_PVBITMAPCACHE_H
+#define PV_ENGINE_PVBITMAPCACHE_H
+
+#include <wx/arrstr.h>
+#include <wx/hashmap.h>
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "engine/pvFreeImage.h"
+
+/// A decoded picture kept by the cache. width and height are the size the
+/// entry was requested at (0 x 0: full size), not the bitmap's own size.
+/// rotation is in quarter turns, clockwise positive, kept within -3..3.
+/// The entry owns bitmap, which is null for a location that failed to decode.
+struct pvCacheEntry {
+  int width = 0;
+  int height = 0;
+  int rotation = 0;
+  FIBITMAP* bitmap = nullptr;
+};
+
+/// What the cache reports about an entry without handing out its bitmap.
+struct pvCacheEntryState {
+  int width = 0;
+  int height = 0;
+  int rotation = 0;
+  bool hasBitmap = false;
+  int bitmapWidth = 0;
+  int bitmapHeight = 0;
+};
+
+/// A pending load. prepended marks the full-quality loads asked for by a
+/// cache miss or a crop, which a new prefetch leaves in place.
+struct pvLoadRequest {
+  wxString location;
+  bool inArchive = false;
+  int width = 0;
+  int height = 0;
+  int rotation = 0;
+  bool prepended = false;
+};
+
+/// Decodes a location the way LoadFiBitmap does: (location, inArchive, width,
+/// height, fast) -> a new bitmap owned by the caller, or null. Called from
+/// the main thread and the loader thread at the same time.
+using pvDecoder = std::function<FIBITMAP*(const wxString&, bool, int, int, int)>;
+
+/// What one step of the loader did.
+enum class pvLoadStep {
+  QueueEmpty,     ///< nothing was queued
+  AlreadyCached,  ///< the front request was already cached at its size
+  Loaded,         ///< the front request was decoded and stored (maybe as null)
+};
+
+WX_DECLARE_STRING_HASH_MAP(pvCacheEntry, pvCacheEntryMap);
+
+/// `bitmap` turned by a number of quarter turns, clockwise on screen for
+/// positive counts (rows stored top first). A count that is a multiple of 4
+/// returns `bitmap` itself; otherwise a new bitmap that the caller owns, the
+/// original staying with its owner. Null in, or a failed turn, gives null.
+FIBITMAP* pvRotateQuarterTurns(FIBITMAP* bitmap, int quarterTurns);
+
+/// The cache of decoded pictures and the queue of load requests behind the
+/// background loader. Needs no display and no running thread: the loader
+/// thread calls LoadNext in a loop, tests call it directly.
+///
+/// Two locks: cacheLock guards the entries and their order of use, queueLock
+/// guards the queue. No member ever holds both at once, and decoding always
+/// runs with neither held, so every public member may be called from any
+/// thread, including from inside the decoder. Bitmaps going out are copies
+/// the caller owns; bitmaps coming in are copied.
+class pvBitmapCache {
+ public:
+  /// capacity: how many entries LoadNext keeps at most (values below 1 count
+  /// as 1). decoder: LoadFiBitmap in the program, a wrapper of it in tests.
+  explicit pvBitmapCache(int capacity, pvDecoder decoder);
+  ~pvBitmapCache();
+  pvBitmapCache(const pvBitmapCache&) = delete;
+  pvBitmapCache& operator=(const pvBitmapCache&) = delete;
+
+  /// The picture at `location` for a view of width x height (0 x 0: full
+  /// size), turned by `rotation` quarter turns. A hit (an entry of that size)
+  /// turns the entry in place when its rotation differs, makes it the most
+  /// recently used and returns a copy. A miss decodes on the calling thread:
+  /// with fast 0 at full quality, stored and returned as a copy; with any
+  /// other fast factor as a coarse preview that is returned without being
+  /// stored, after queueing the full-quality load at the front.
+  /// Returns a new bitmap owned by the caller, or null when the location does
+  /// not decode (such a location is cached as null and not decoded again
+  /// until its entry goes). rotationSetting only appears in the trace.
+  FIBITMAP* GetFiBitmap(wxString location, bool inArchive, int width, int height, int rotation,
+                        int fast, int rotationSetting = 0);
+
+  /// Queue a load at the front (marked prepended) or at the back. Return true.
+  bool Prepend(wxString location, bool inArchive, int width, int height, int rotation);
+  bool Append(wxString location, bool inArchive, int width, int height, int rotation);
+  /// Drop every request when keepPrepended is false; otherwise only the
+  /// appended ones, so queued full-quality loads survive a new prefetch.
+  void ClearQueue(bool keepPrepended);
+
+  /// Put a copy of `bitmap` (not taken over; may be null) in place of the
+  /// cached entry of `location`, keeping the entry's size. Its rotation
+  /// becomes `rotation`, or the entry's plus `rotation` when relative.
+  /// False when the location is not cached.
+  bool Replace(wxString location, FIBITMAP* bitmap, bool relative, int rotation);
+
+  /// Release every entry; does nothing (and traces nothing) when empty.
+  void ClearBmpHash();
+
+  /// One step of the loader: take the front request; unless it is cached at
+  /// its size, decode it at full quality, make room by evicting the least
+  /// recently used entries down to capacity - 1 and store it (null when it
+  /// did not decode). `location` receives the request's location unless the
+  /// queue was empty.
+  pvLoadStep LoadNext(wxString* location);
+
+  /// Introspection, each a snapshot taken under its lock.
+  wxArrayString GetOrder() const;
+  bool GetEntryState(wxString location, pvCacheEntryState& state) const;
+  std::vector<pvLoadRequest> GetQueue() const;
+  int GetCapacity() const { return capacity; }
+
+ private:
+  // Both need cacheLock held by the caller.
+  void AddBmpHash(const wxString& location, const pvCacheEntry& entry);
+  void EraseBmpHash(const wxString& location);
+  void MoveToEnd(const wxString& location);
+
+  FIBITMAP* DecodeTurned(const wxString& location, bool inArchive, int width, int height,
+                         int rotation, int fast) const;
+
+  const int capacity;
+  const pvDecoder decoder;
+
+  mutable wxMutex cacheLock;
+  wxArrayString order;  // least recently used first
+  pvCacheEntryMap cache;
+
+  mutable wxMutex queueLock;
+  std::deque<pvLoadRequest> queue;  // front first
+};
+
+#endif

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/pvLoadThread.h"
+#include "engine/pvPrefetchOrder.h"
+#include "pvCacheTestHelpers.h"
+#include "support/pvFixtures.h"
+#include "support/pvTempDir.h"
+
+namespace {
+
+class TestHost : public pvLoaderHost {
+ public:
+  bool IsQuitting() const override { return quitting; }
+  int GetCacheCapacity() const override { return 10; }
+  int GetRotationSetting() const override { return 0; }
+  void SetLoaderStopRequest(bool request) override { stopRequest = request; }
+  bool IsLoaderStopRequested() const override { return stopRequest; }
+
+  std::atomic<bool> quitting{false};
+  std::atomic<bool> stopRequest{false};
+};
+
+// Stands in for the main window: collects the load-finished events that reach
+// it through its pending events.
+class EventCollector : public wxEvtHandler {
+ public:
+  EventCollector() { Bind(pvEVT_LOAD_FINISHED, &EventCollector::OnLoadFinished, this); }
+  std::vector<wxString> locations;
+
+ private:
+  void OnLoadFinished(wxCommandEvent& event) {
+    EXPECT_TRUE(wxThread::IsMain());
+    locations.push_back(event.GetString());
+  }
+};
+
+class LoadThreadTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    if (thread) Stop();
+  }
+
+  wxString Picture(const wxString& name, int width = 400, int height = 300) {
+    const wxString path = dir.Join(name + ".jpg");
+    EXPECT_TRUE(pvWritePicture(path, width, height));
+    return path;
+  }
+  void Start(pvDecoder decoder) {
+    thread = new pvLoadThread(&collector, &host, std::move(decoder));
+    ASSERT_TRUE(thread->Start());
+  }
+  void Start() { Start(pvCountingDecoder(decodes)); }
+  void Stop() {
+    thread->Stop();
+    thread = nullptr;
+    EXPECT_FALSE(host.stopRequest);
+  }
+  // Processes the collector's pending events until `done` holds; false after
+  // a minute without it.
+  bool WaitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+      ProcessEvents();
+      if (done()) return true;
+      wxMilliSleep(5);
+    }
+    return false;
+  }
+  void ProcessEvents() {
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  }
+  bool WaitForEvents(size_t count) {
+    return WaitUntil([&] { return collector.locations.size() >= count; });
+  }
+
+  pvTempDir dir;
+  TestHost host;
+  EventCollector collector;
+  std::shared_ptr<pvDecodeCounter> decodes = std::make_shared<pvDecodeCounter>();
+  pvLoadThread* thread = nullptr;
+};
+
+TEST_F(LoadThreadTest, MissShowsAPreviewThenTheFullPictureArrivesAndHits) {
+  const wxString a = Picture("a", 1600, 1200);
+  Start();
+  FIBITMAP* preview = thread->GetFiBitmap(a, false, 400, 300, 0, 64);
+  ASSERT_NE(preview, nullptr);
+  FreeImage_Unload(preview);
+  EXPECT_EQ(decodes->onMain, 1);
+
+  ASSERT_TRUE(WaitForEvents(1));
+  EXPECT_EQ(collector.locations[0], a);
+  EXPECT_EQ(decodes->onWorker, 1);
+  FIBITMAP* full = thread->GetFiBitmap(a, false, 400, 300, 0, 64);
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(FreeImage_GetWidth(full), 400u);
+  EXPECT_EQ(pvTopLeftQuadrant(full), 0xff0000u);
+  FreeImage_Unload(full);
+  EXPECT_EQ(decodes->onMain, 1);
+  Stop();
+}
+
+TEST_F(LoadThreadTest, PrefetchedNeighboursLoadNearestFirstAndThenHit) {
+  std::vector<wxString> pictures;
+  for (int i = 0; i < 9; ++i) pictures.push_back(Picture(wxString::Format("p%d", i)));
+  Start();
+  const int selected = 4;
+  FreeImage_Unload(thread->GetFiBitmap(pictures[selected], false, 200, 150, 0, 64));
+  thread->ClearQueue(true);
+  const std::vector<int> order = pvPrefetchOrder(selected, 9, {2, 1, 3, 2});
+  for (int i : order) thread->Append(pictures[i], false, 200, 150, 0);
+
+  std::vector<wxString> expected = {pictures[selected]};
+  for (int i : order) expected.push_back(pictures[i]);
+  ASSERT_TRUE(WaitForEvents(expected.size()));
+  EXPECT_EQ(collector.locations, expected);
+  const int mainDecodes = decodes->onMain;
+  for (int i = 1; i < 9; ++i) {
+    FIBITMAP* bitmap = thread->GetFiBitmap(pictures[i], false, 200, 150, 0, 64);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(bitmap), 200u);
+    FreeImage_Unload(bitmap);
+  }
+  EXPECT_EQ(decodes->onMain, mainDecodes);
+  Stop();
+}
+
+TEST_F(LoadThreadTest, EleventhPictureLoadedByTheThreadEvictsTheFirst) {
+  std::vector<wxString> pictures;
+  for (int i = 0; i < 11; ++i) pictures.push_back(Picture(wxString::Format("p%02d", i), 64, 48));
+  Start();
+  for (const wxString& p : pictures) thread->Append(p, false, 0, 0, 0);
+  ASSERT_TRUE(WaitForEvents(11));
+  const wxArrayString order = thread->GetCache().GetOrder();
+  ASSERT_EQ(order.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(order[i], pictures[i + 1]);
+  Stop();
+}
+
+TEST_F(LoadThreadTest, UndecodableLocationIsLoadedOnceAndServedAsNull) {
+  const wxString broken = dir.Join("broken.png");
+  ASSERT_TRUE(pvWriteFile(broken, "not a png"));
+  const wxString good = Picture("good");
+  Start();
+  thread->Append(broken, false, 200, 150, 0);
+  ASSERT_TRUE(WaitForEvents(1));
+  EXPECT_EQ(collector.locations[0], broken);
+  EXPECT_EQ(thread->GetFiBitmap(broken, false, 200, 150, 0, 64), nullptr);
+  thread->Append(broken, false, 200, 150, 0);
+  thread->Append(good, false, 200, 150, 0);
+  ASSERT_TRUE(WaitForEvents(2));
+  EXPECT_EQ(collector.locations[1], good);
+  EXPECT_EQ(decodes->Total(), 2);
+  Stop();
+}
+
+TEST_F(LoadThreadTest, QuittingDuringADecodePostsNothingAndTheHandshakeWaitsForTheDecode) {
+  const wxString a = Picture("a");
+  std::mutex gateLock;
+  std::condition_variable gate;
+  bool open = false;
+  std::atomic<bool> decodeStarted{false}, decodeFinished{false};
+  Start([&](const wxString& l, bool in, int w, int h, int fast) {
+    decodeStarted = true;
+    {
+      std::unique_lock<std::mutex> lock(gateLock);
+      gate.wait(lock, [&] { return open; });
+    }
+    FIBITMAP* bitmap = LoadFiBitmap(l, in, w, h, fast);
+    decodeFinished = true;
+    return bitmap;
+  });
+  thread->Prepend(a, false, 200, 150, 0);
+  ASSERT_TRUE(WaitUntil([&] { return bool(decodeStarted); }));
+
+  host.quitting = true;
+  std::thread opener([&] {
+    wxMilliSleep(300);
+    std::lock_guard<std::mutex> lock(gateLock);
+    open = true;
+    gate.notify_all();
+  });
+  Stop();
+  EXPECT_TRUE(decodeFinished);
+  opener.join();
+  ProcessEvents();
+  EXPECT_TRUE(collector.locations.empty());
+}
+
+TEST_F(LoadThreadTest, StopWhileIdleDropsTheQueueAndReleasesTheCache) {
+  const wxString a = Picture("a");
+  Start();
+  FreeImage_Unload(thread->GetFiBitmap(a, false, 200, 150, 0, 0));
+  Stop();
+  // Leaks of cached bitmaps show under the address sanitizer.
+  EXPECT_FALSE(host.stopRequest);
+}
+
+}  // namespace

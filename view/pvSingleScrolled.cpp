@@ -1,16 +1,538 @@
 #include "view/pvSingleScrolled.h"
 
-pvSingleScrolled::pvSingleScrolled(pvFrame* frame, wxWindow* parent)
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/pvApp.h"
+#include "engine/pvArchiveMember.h"
+#include "engine/pvBitmapCache.h"
+#include "engine/pvImageEngine.h"
+#include "engine/pvJpegTransform.h"
+#include "engine/pvLoadThread.h"
+#include "engine/pvTrace.h"
+#include "frame/pvCommandIds.h"
+#include "frame/pvFrame.h"
+#include "resources/pvResources.h"
+#include "view/pvViewMath.h"
+
+namespace {
+
+constexpr int kStatusLocation = 0;
+constexpr int kStatusFileSize = 1;
+constexpr int kStatusLoadTime = 2;
+constexpr int kStatusPictureSize = 4;
+constexpr int kStatusScale = 5;
+constexpr int kStatusMouse = 6;
+
+constexpr int kFullScreenInitState = 2;
+constexpr int kCursorHideMs = 3000;
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(pvSingleScrolled, wxScrolledWindow)
+  EVT_SIZE(pvSingleScrolled::OnSize)
+  EVT_MOTION(pvSingleScrolled::OnMotion)
+  EVT_TIMER(pvID_VIEW_CURSOR_TIMER, pvSingleScrolled::OnCursorTimer)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    pvSingleScrolled::pvSingleScrolled(pvFrame* frame, wxWindow* parent)
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL,
                        "panel"),
-      frame(frame) {
+      frame(frame),
+      cursorTimer(this, pvID_VIEW_CURSOR_TIMER),
+      contextMenu(new wxMenu) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BACKGROUND));
 }
 
-pvSingleScrolled::~pvSingleScrolled() = default;
+pvSingleScrolled::~pvSingleScrolled() {
+  cursorTimer.Stop();
+  if (bitmap) FreeImage_Unload(bitmap);
+  delete contextMenu;
+}
 
-bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool) {
+FIBITMAP* pvSingleScrolled::Fetch(int width, int height, int rotation, int fast) const {
+  if (pvLoadThread* loader = wxGetApp().loadThread)
+    return loader->GetFiBitmap(location, inArchive, width, height, rotation, fast);
+  // Without the loader nothing would ever replace a coarse preview, so the
+  // picture is decoded at full quality at once.
+  FIBITMAP* decoded = LoadFiBitmap(location, inArchive, width, height, 0);
+  FIBITMAP* turned = pvRotateQuarterTurns(decoded, rotation);
+  if (turned != decoded && decoded) FreeImage_Unload(decoded);
+  return turned;
+}
+
+void pvSingleScrolled::ReplaceBitmap(FIBITMAP* replacement) {
+  if (bitmap && bitmap != replacement) FreeImage_Unload(bitmap);
+  bitmap = replacement;
+  bitmapWidth = bitmap ? int(FreeImage_GetWidth(bitmap)) : 0;
+  bitmapHeight = bitmap ? int(FreeImage_GetHeight(bitmap)) : 0;
+}
+
+bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepSelection) {
   location = loc;
   inArchive = archive;
-  return false;
+  if (location.empty()) return false;
+
+  pvApp& app = wxGetApp();
+  pvSettings& settings = app.settings;
+  wxBusyCursor busy;
+  ReplaceBitmap(nullptr);
+
+  const wxSize requested = settings.loadCompletely ? wxSize(0, 0) : GetClientSize();
+  const int fast = keepSelection ? 0 : 64;
+  int rotation = 0;
+  if (settings.fixedRotation)
+    rotation = settings.rotation;
+  else
+    settings.rotation = 0;
+  wxStopWatch watch;
+
+  if (keepSelection && selection.width > 0 && selection.height > 0) {
+    shownFast = 0;
+    ReplaceBitmap(Fetch(0, 0, rotation, 0));
+    Crop(true);
+    return bitmap != nullptr;
+  }
+
+  ReplaceBitmap(Fetch(requested.GetWidth(), requested.GetHeight(), rotation, fast));
+  shownFast = app.loadThread ? fast : 0;
+  selection = wxRect();
+  displayWidth = bitmapWidth;
+  displayHeight = bitmapHeight;
+  app.SetModified(false);
+  if (!bitmap) return false;
+
+  scale = 10000.0;
+  pressPoint = wxPoint(0, 0);
+  Zoom(settings.fixedStyle, !keepSelection);
+
+  SetStatus(kStatusLocation, pvLocationStatusText(location, inArchive));
+  SetStatus(kStatusFileSize, FormatFileSize(location, inArchive));
+  SetStatus(kStatusPictureSize, DescribePictureSize(fast != 0));
+  SetStatus(kStatusLoadTime, wxString::Format("%.3f s", watch.Time() / 1000.0));
+  return true;
 }
+
+wxBitmap pvSingleScrolled::Render(wxSize display) const {
+  const bool original = display.GetWidth() == bitmapWidth && display.GetHeight() == bitmapHeight;
+  // At 100 % the working bitmap is converted as it is; the conversion only
+  // reads it.
+  FIBITMAP* scaled =
+      original ? bitmap
+               : FreeImage_Rescale(bitmap, display.GetWidth(), display.GetHeight(),
+                                   FREE_IMAGE_FILTER(std::clamp(wxGetApp().settings.scaleFilter,
+                                                                pvSettings::kMinScaleFilter,
+                                                                pvSettings::kMaxScaleFilter)));
+  if (!scaled) return wxBitmap();
+  wxImage image;
+  const bool converted = FiBitmapToImage(scaled, image);
+  if (scaled != bitmap) FreeImage_Unload(scaled);
+  if (!converted) return wxBitmap();
+  return wxBitmap(image);
+}
+
+bool pvSingleScrolled::Zoom(int mode, bool redraw) {
+  if (!bitmap || bitmapWidth <= 0 || bitmapHeight <= 0) return false;
+  pvApp& app = wxGetApp();
+  pvSettings& settings = app.settings;
+  const wxSize client = GetClientSize();
+
+  pvZoomInput input;
+  input.mode = mode;
+  input.currentScale = scale;
+  input.fixedScale = settings.scale;
+  input.bitmap = wxSize(bitmapWidth, bitmapHeight);
+  input.original = GetOriginalSize(true);
+  input.client = client;
+  double newScale = 0;
+  wxSize display;
+  // A scale of 0 or below, or a display image beyond what can be held,
+  // leaves the picture as it is.
+  if (!pvComputeZoomScale(input, &newScale) || !pvDisplaySizeFor(input.bitmap, newScale, &display))
+    return false;
+
+  app.viewReady = false;
+  wxBitmap rendered;
+  {
+    wxBusyCursor busy;
+    rendered = Render(display);
+  }
+  if (!rendered.IsOk()) {
+    app.viewReady = true;
+    return false;
+  }
+  scale = newScale;
+  displayImage = rendered;
+  displayWidth = display.GetWidth();
+  displayHeight = display.GetHeight();
+  paintTracePending = true;
+
+  SetStatus(kStatusScale, pvFormatScale(scale));
+  settings.scale = scale;
+  UpdateScrollbars();
+
+  if (settings.fixedLeftTop)
+    ScrollTo(settings.leftTop.x, settings.leftTop.y);
+  else if (drawOffset != wxPoint(0, 0))
+    ScrollTo(drawOffset.x, drawOffset.y);
+  else if (displayWidth > client.GetWidth() || displayHeight > client.GetHeight()) {
+    const wxPoint centre = pvCentredScroll(display, client);
+    ScrollTo(centre.x, centre.y);
+  }
+
+  Refresh();
+  // GTK paints only from its draw cycle; Update runs it now.
+  if (!redraw && settings.fixedStyle != pvZOOM_FIXED_SCALE) Update();
+  app.viewReady = true;
+  return true;
+}
+
+void pvSingleScrolled::UpdateScrollbars() {
+  if (IsInFullScreen()) {
+    SetScrollRate(0, 0);
+    SetVirtualSize(0, 0);
+  } else {
+    const wxPoint start = GetViewStart();
+    SetScrollbars(1, 1, displayWidth, displayHeight, start.x, start.y, true);
+  }
+  viewport = pvInitialViewport(wxSize(displayWidth, displayHeight), GetClientSize());
+  ClampViewport();
+}
+
+void pvSingleScrolled::ClampViewport() {
+  viewport = pvClampViewport(viewport, wxSize(displayWidth, displayHeight), GetClientSize());
+}
+
+void pvSingleScrolled::ScrollTo(int x, int y) {
+  if (!IsInFullScreen()) {
+    // Positions may come from a stored setting and lie outside the picture;
+    // -1 would mean "leave as it is" to the toolkit.
+    Scroll(std::max(0, x), std::max(0, y));
+    return;
+  }
+  const wxRect before = viewport;
+  viewport.x = x;
+  viewport.y = y;
+  ClampViewport();
+  if (viewport != before) Refresh();
+}
+
+bool pvSingleScrolled::Rescale(double factor) {
+  if (!bitmap) return false;
+  wxSize size;
+  if (!pvDisplaySizeFor(wxSize(bitmapWidth, bitmapHeight), factor * 10000.0, &size)) return false;
+  const int filter = std::clamp(wxGetApp().settings.scaleFilter, pvSettings::kMinScaleFilter,
+                                pvSettings::kMaxScaleFilter);
+  FIBITMAP* rescaled =
+      FreeImage_Rescale(bitmap, size.GetWidth(), size.GetHeight(), FREE_IMAGE_FILTER(filter));
+  if (!rescaled) return false;
+  ReplaceBitmap(rescaled);
+  displayWidth = bitmapWidth;
+  displayHeight = bitmapHeight;
+  wxGetApp().SetModified(true);
+  Zoom(pvZOOM_ORIGINAL, true);
+  return true;
+}
+
+bool pvSingleScrolled::Rotate(bool clockwise) {
+  if (!bitmap) return false;
+  pvApp& app = wxGetApp();
+  // The copy is turned first: when that fails neither the file nor the
+  // screen changes.
+  FIBITMAP* turned = pvRotateQuarterTurns(bitmap, clockwise ? 1 : -1);
+  if (!turned) return false;
+
+  bool transformed = false;
+  if (!app.IsModified() && !inArchive && GetImageFormat(location, true) == FIF_JPEG &&
+      wxFileName::FileExists(location) && access(location.utf8_str(), W_OK) == 0)
+    transformed = pvRotateJpegFile(location, clockwise) == pvJpegRotateResult::Done;
+
+  ReplaceBitmap(turned);
+  if (!Zoom(pvZOOM_FIXED_SCALE, true)) Zoom(pvZOOM_FIT, true);
+  displayWidth = displayImage.IsOk() ? displayImage.GetWidth() : 0;
+  displayHeight = displayImage.IsOk() ? displayImage.GetHeight() : 0;
+  drawOffset = wxPoint(0, 0);
+  UpdateScrollbars();
+
+  if (transformed) {
+    // The cache now holds the picture as the file is: turned, rotation 0.
+    if (app.loadThread) app.loadThread->Replace(location, bitmap, false, 0);
+  } else {
+    app.SetModified(true);
+  }
+  return true;
+}
+
+bool pvSingleScrolled::Crop(bool paintNow) {
+  const wxRect crop = pvCropRectangle(wxSize(bitmapWidth, bitmapHeight), selection);
+  if (!bitmap || crop.IsEmpty()) return false;
+  // FreeImage counts "top" from the last stored row; ours are stored top
+  // first, so the rectangle is mirrored vertically for the library instead
+  // of flipping the whole bitmap twice.
+  const int top = bitmapHeight - crop.y - crop.height;
+  FIBITMAP* copy = FreeImage_Copy(bitmap, crop.x, top, crop.x + crop.width, top + crop.height);
+  if (!copy) return false;
+  if (FreeImage_GetWidth(copy) == 0 || FreeImage_GetHeight(copy) == 0) {
+    FreeImage_Unload(copy);
+    return false;
+  }
+  ReplaceBitmap(copy);
+  return Zoom(pvZOOM_FIT, !paintNow);
+}
+
+wxSize pvSingleScrolled::GetOriginalSize(bool useMarker) const {
+  if (useMarker && bitmap) {
+    const wxSize original = GetOriginalJpegSize(bitmap);
+    if (original.GetWidth() > 0 && original.GetHeight() > 0) return original;
+  }
+  return wxSize(bitmapWidth, bitmapHeight);
+}
+
+wxString pvSingleScrolled::DescribePictureSize(bool fast) const {
+  if (!bitmap) return wxString();
+  const int bpp = int(FreeImage_GetBPP(bitmap));
+  const wxSize original = GetOriginalJpegSize(bitmap);
+  if ((!wxGetApp().settings.loadCompletely || fast) && original.GetWidth() > 0 &&
+      original.GetHeight() > 0)
+    return wxString::Format("%dx%dx%d", original.GetWidth(), original.GetHeight(), bpp);
+  return wxString::Format("%dx%dx%d", bitmapWidth, bitmapHeight, bpp);
+}
+
+wxString pvSingleScrolled::FormatFileSize(const wxString& path, bool archive) const {
+  if (!archive) {
+    const wxULongLong size = wxFileName::GetSize(path);
+    if (size == wxInvalidSize) return wxString();
+    return pvFormatByteCount(size.GetValue());
+  }
+  // An archive member's own (uncompressed) size: the archive's listing
+  // gives it for zip and tar members; a gzip stream must be read to know it.
+  {
+    wxLogNull quiet;
+    wxFileSystem fs;
+    std::unique_ptr<wxFSFile> file(fs.OpenFile(path, wxFS_READ));
+    if (file && file->GetStream()) {
+      const wxFileOffset size = file->GetStream()->GetLength();
+      if (size > 0) return pvFormatByteCount((unsigned long long)size);
+    }
+  }
+  std::vector<unsigned char> bytes;
+  wxString error;
+  if (!pvReadArchiveMember(path, bytes, error)) return wxString();
+  return pvFormatByteCount(bytes.size());
+}
+
+void pvSingleScrolled::SetStatus(int field, const wxString& text) const {
+  if (!frame) return;
+  wxStatusBar* bar = frame->GetStatusBar();
+  if (bar && field < bar->GetFieldsCount()) bar->SetStatusText(text, field);
+}
+
+void pvSingleScrolled::OnDraw(wxDC& dc) {
+  if (!displayImage.IsOk()) return;
+  const wxSize window = GetClientSize();
+  drawOffset = pvCentreOffset(wxSize(displayWidth, displayHeight), window);
+  drawRight = drawOffset.x + displayWidth;
+  drawBottom = drawOffset.y + displayHeight;
+
+  if (!IsInFullScreen()) {
+    // The paint DC clips to the damaged area, so only that part is composed.
+    dc.DrawBitmap(displayImage, drawOffset.x, drawOffset.y, true);
+  } else {
+    wxRect visible = viewport;
+    wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+    const bool barShown = frame && frame->statusBarShown && bar && bar->IsShown();
+    if (barShown) {
+      const int barTop = ScreenToClient(bar->GetScreenPosition()).y;
+      if (drawOffset.y + visible.height > barTop)
+        visible.height = std::max(0, barTop - drawOffset.y);
+    }
+    if (visible.width > 0 && visible.height > 0) {
+      wxDCClipper clip(dc, wxRect(drawOffset, visible.GetSize()));
+      dc.DrawBitmap(displayImage, drawOffset.x - visible.x, drawOffset.y - visible.y, true);
+    }
+    if (barShown) bar->Refresh();
+  }
+  if (frame && frame->summaryShown) DrawSummary(dc);
+
+  if (paintTracePending) {
+    paintTracePending = false;
+    pvTrace(wxString::Format("%s OnDraw: painted %s %dx%d in %dx%d fast=%d", ThreadTag(), location,
+                             displayWidth, displayHeight, window.GetWidth(), window.GetHeight(),
+                             shownFast));
+  }
+}
+
+void pvSingleScrolled::DrawSummary(wxDC& dc) {
+  if (!bitmap) return;
+  const pvSettings& settings = wxGetApp().settings;
+  dc.SetTextForeground(settings.summaryColor);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  const int x = settings.summaryPosition.x;
+  const int startY = settings.summaryPosition.y;
+  const int lineHeight = int(dc.GetTextExtent("dp").GetHeight() * 1.1);
+  int y = startY;
+  int widest = 0;
+  for (int model = 0; model < pvSettings::kSummaryModels; ++model) {
+    for (const wxString& name : settings.summaryFields[model]) {
+      FITAG* tag = nullptr;
+      if (!FreeImage_GetMetadata(FREE_IMAGE_MDMODEL(model), bitmap, name.utf8_str(), &tag) || !tag)
+        continue;
+      const char* raw = FreeImage_TagToString(FIMD_EXIF_MAIN, tag, nullptr);
+      wxString value = wxString::FromUTF8(raw ? raw : "");
+      if (value.empty() && raw && *raw) value = wxString(raw, wxConvISO8859_1);
+      const wxString line = name + ": " + value;
+      // The overlay stays put on the window while the picture scrolls.
+      dc.DrawText(line, dc.DeviceToLogicalX(x), dc.DeviceToLogicalY(y));
+      widest = std::max(widest, dc.GetTextExtent(line).GetWidth());
+      y += lineHeight;
+    }
+  }
+  summaryRect = wxRect(x, startY, widest, y);
+}
+
+void pvSingleScrolled::RefreshSummary() { RefreshRect(summaryRect); }
+
+void pvSingleScrolled::SetBlankCursor(bool on) {
+  SetCursor(on ? pvGetResourceCursor("CURSOR_BLANK") : wxCursor(wxCURSOR_ARROW));
+}
+
+bool pvSingleScrolled::IsInFullScreen() const { return frame && frame->IsFullScreen(); }
+
+void pvSingleScrolled::ReAddBody(int border) {
+  if (!frame || !frame->GetSizer()) return;
+  // The window that holds the view directly inside the frame: the outer
+  // splitter of the full main window, or the view itself.
+  wxWindow* body = this;
+  while (body->GetParent() && body->GetParent() != frame) body = body->GetParent();
+  if (body->GetParent() != frame) return;
+  wxSizer* sizer = frame->GetSizer();
+  sizer->Detach(body);
+  sizer->Add(body, 1, wxEXPAND | wxALL, border);
+  sizer->Layout();
+}
+
+void pvSingleScrolled::UnsplitPanes() {
+  unsplitPanes.clear();
+  // Every split splitter between the view and the frame holds a pane beside
+  // the view (the trees, the thumbnails): take it out, remembering it.
+  wxWindow* child = this;
+  for (wxWindow* parent = GetParent(); parent && parent != frame;
+       child = parent, parent = parent->GetParent()) {
+    auto* splitter = wxDynamicCast(parent, wxSplitterWindow);
+    if (!splitter || !splitter->IsSplit()) continue;
+    pvUnsplitPane pane{splitter, splitter->GetWindow1(), splitter->GetWindow2(),
+                       splitter->GetSplitMode() == wxSPLIT_VERTICAL};
+    splitter->Unsplit(pane.window1 == child ? pane.window2 : pane.window1);
+    unsplitPanes.push_back(pane);
+  }
+}
+
+void pvSingleScrolled::RestorePanes() {
+  for (const pvUnsplitPane& pane : unsplitPanes) {
+    if (pane.splitter->IsSplit()) continue;
+    // The vertical split holds the tree pane, the horizontal one the
+    // thumbnails; each comes back at its initial size when its panel is on.
+    if (pane.vertical && frame->filesystemShown)
+      pane.splitter->SplitVertically(pane.window1, pane.window2, 250);
+    else if (!pane.vertical && frame->thumbnailShown)
+      pane.splitter->SplitHorizontally(pane.window1, pane.window2, -200);
+  }
+  unsplitPanes.clear();
+}
+
+void pvSingleScrolled::EnableOpacityCommand(bool enable) {
+  frame->EnableCommand(pvID_OPACITY, enable);
+  if (contextMenu && contextMenu->FindItem(pvID_OPACITY)) contextMenu->Enable(pvID_OPACITY, enable);
+}
+
+void pvSingleScrolled::SetFullScreen(bool on) {
+  pvApp& app = wxGetApp();
+  app.viewReady = false;
+  if (frame) {
+    ReAddBody(on ? 0 : 2);
+    if (on) {
+      frame->ShowFullScreen(true, wxFULLSCREEN_ALL);
+      UnsplitPanes();
+      SetBackgroundColour(*wxBLACK);
+      if (frame->CanSetTransparent())
+        frame->SetTransparent(wxByte(std::clamp(app.settings.opacity, 0, 255)));
+      if (contextMenu && !contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR)) {
+        const int count = int(contextMenu->GetMenuItemCount());
+        contextMenu->InsertCheckItem(std::max(0, count - 2), pvID_FULLSCREEN_STATUS_BAR,
+                                     _("Status &Bar\tCtrl+B"));
+        contextMenu->Check(pvID_FULLSCREEN_STATUS_BAR, frame->statusBarShown);
+      }
+    } else {
+      if (frame->CanSetTransparent()) frame->SetTransparent(255);
+      if (contextMenu && contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR))
+        contextMenu->Destroy(pvID_FULLSCREEN_STATUS_BAR);
+      if (app.initState == kFullScreenInitState) {
+        frame->Hide();
+        frame->ShowFullScreen(false);
+        frame->Maximize();
+        RestorePanes();
+        frame->Show();
+        app.initState = 0;
+      } else {
+        frame->ShowFullScreen(false);
+        RestorePanes();
+      }
+      SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BACKGROUND));
+    }
+  }
+  SetBlankCursor(on);
+  if (frame && frame->CanSetTransparent()) EnableOpacityCommand(on || CanSetTransparent());
+  app.viewReady = true;
+  Zoom(pvZOOM_AUTO_FIT, true);
+}
+
+void pvSingleScrolled::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  pvApp& app = wxGetApp();
+  pvFrame* main = app.GetFrame();
+  if (main && !app.quitting && app.viewReady && !main->CurrentLocation(true, true).empty())
+    Zoom(pvZOOM_AUTO_FIT, true);
+  else
+    Refresh();
+}
+
+void pvSingleScrolled::OnMotion(wxMouseEvent& event) {
+  event.Skip();
+  cursorTimer.Stop();
+  if (!event.LeftIsDown()) SetCursor(wxCursor(wxCURSOR_ARROW));
+  if (displayImage.IsOk()) {
+    const bool full = IsInFullScreen();
+    // Painting works in scrolled coordinates outside full screen; the
+    // readout must too, or it would be off by the scroll position.
+    const wxPoint mouse = full ? event.GetPosition() : CalcUnscrolledPosition(event.GetPosition());
+    if (mouse.x >= drawOffset.x && mouse.y >= drawOffset.y && mouse.x < drawRight &&
+        mouse.y < drawBottom) {
+      wxPoint at = mouse - drawOffset;
+      if (full) at += viewport.GetPosition();
+      SetStatus(kStatusMouse,
+                wxString::Format("%d,%d / %d,%d", at.x, at.y, displayWidth, displayHeight));
+    } else {
+      SetStatus(kStatusMouse, wxString());
+    }
+  }
+  if (IsInFullScreen()) cursorTimer.StartOnce(kCursorHideMs);
+}
+
+void pvSingleScrolled::OnCursorTimer(wxTimerEvent&) { SetBlankCursor(true); }

@@ -1,26 +1,160 @@
 #ifndef PV_VIEW_PVSINGLESCROLLED_H
 #define PV_VIEW_PVSINGLESCROLLED_H
 
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/gdicmn.h>
+#include <wx/menu.h>
 #include <wx/scrolwin.h>
-#include <wx/settings.h>
 #include <wx/string.h>
+#include <wx/timer.h>
+
+#include <vector>
+
+#include "engine/pvFreeImage.h"
 
 class pvFrame;
+class wxSplitterWindow;
 
-/// The window that shows one picture. GUI thread only.
+/// The window that shows one picture: the working bitmap (the picture at
+/// its working resolution, rows top first) and the display image rendered
+/// from it at the current scale, which is all that painting draws.
+/// Everything here runs on the GUI thread.
 class pvSingleScrolled : public wxScrolledWindow {
  public:
+  /// `frame` is the main window, not owned; it may be the parent or an
+  /// ancestor further up (inside its splitters).
   pvSingleScrolled(pvFrame* frame, wxWindow* parent);
   ~pvSingleScrolled() override;
 
-  /// Shows the picture at `location`; true when a picture is shown.
+  /// Shows the picture at `location` (an archive member when inArchive),
+  /// decoded for the client size (full size with "LoadCompletely") and, on a
+  /// cache miss, as a coarse preview first; the loader's full-quality picture
+  /// comes back through the main window, which calls this again with
+  /// keepSelection set: then a crop selection is applied again to the full
+  /// picture. True when a picture is shown; on failure there is no working
+  /// bitmap and the display and status texts stay as they were.
   bool ShowPicture(const wxString& location, bool inArchive, bool keepSelection);
-  const wxString& GetLocation() const { return location; }
 
- private:
+  /// Renders the display image for zoom `mode` (pvZoomMode, or a relative
+  /// change of the scale) and invalidates the window when `redraw` is set,
+  /// else paints at once. False, with nothing changed, without a working
+  /// bitmap, with a fit mode on a client area with a side of 0, and when the
+  /// scale would be 0 or below or the display image too large to hold.
+  bool Zoom(int mode, bool redraw);
+
+  /// Replaces the working bitmap by a copy rescaled by `factor`, marks the
+  /// picture modified and shows it at 100 %. False, with nothing changed,
+  /// when the copy cannot be made.
+  bool Rescale(double factor);
+
+  /// Turns the picture a quarter turn. An unmodified JPEG file that can be
+  /// written is turned on disk without loss (and stays unmodified); anything
+  /// else is turned in memory and marked modified. False without a working
+  /// bitmap or when the turned copy cannot be made (then nothing changes).
+  bool Rotate(bool clockwise);
+
+  /// Crops the working bitmap to `selection` and fits it; paints at once when
+  /// `paintNow`, else invalidates. False, with nothing changed, when the
+  /// selection covers no pixel of the picture.
+  bool Crop(bool paintNow);
+
+  /// Enters or leaves full screen: frame decorations, panes, background,
+  /// opacity, the context menu's status-bar item and the cursor.
+  void SetFullScreen(bool on);
+  bool IsInFullScreen() const;
+
+  /// Draws the metadata summary at the "Position" setting, in window
+  /// coordinates whatever the DC's origin.
+  void DrawSummary(wxDC& dc);
+  /// Invalidates the area the last summary covered.
+  void RefreshSummary();
+
+  const wxString& GetLocation() const { return location; }
+  bool IsInArchive() const { return inArchive; }
+  /// The working bitmap itself (not a copy; the view keeps it), or null.
+  FIBITMAP* GetBitmap() const { return bitmap; }
+  /// The original-size marker when `useMarker` and present, else the working
+  /// bitmap's size.
+  wxSize GetOriginalSize(bool useMarker) const;
+  /// Status field 4, e.g. "4000x3000x24"; the original size for a reduced
+  /// decode when `fast` or without "LoadCompletely". Empty without a picture.
+  wxString DescribePictureSize(bool fast) const;
+  /// Status field 1 for a file or an archive member; empty when the size
+  /// cannot be read.
+  wxString FormatFileSize(const wxString& location, bool inArchive = false) const;
+
+  /// The blank cursor (on) or the standard arrow (off).
+  void SetBlankCursor(bool on);
+  /// Scrolls the display image to (x, y): the scroll bars outside full
+  /// screen, the viewport in full screen.
+  void ScrollTo(int x, int y);
+
+  /// Paints the display image (the scrolled window's paint handling calls
+  /// this with a prepared DC).
+  void OnDraw(wxDC& dc) override;
+
+  // Picture and input state, shared with the input handling and the main
+  // window; see the class comment for the two pictures.
   pvFrame* frame;
+  FIBITMAP* bitmap = nullptr;  ///< owned
+  int bitmapWidth = 0;
+  int bitmapHeight = 0;
+  /// The display image, converted once per zoom into a drawable bitmap so
+  /// that painting and scrolling never convert or rescale.
+  wxBitmap displayImage;
+  int displayWidth = 0;
+  int displayHeight = 0;
+  /// Crop selection in 1/10000 of the working bitmap's width and height.
+  wxRect selection;
+  /// The visible part of the display image; full screen scrolls by moving it.
+  wxRect viewport;
+  wxPoint pressPoint;
+  /// Where the display image was last drawn; between paints, a scroll
+  /// request for the next zoom.
+  wxPoint drawOffset;
+  int drawRight = 0;
+  int drawBottom = 0;
+  double scale = 10000.0;
   wxString location;
   bool inArchive = false;
+  wxTimer cursorTimer;
+  wxRect summaryRect;
+  /// The popup menu; owned.
+  wxMenu* contextMenu = nullptr;
+
+ private:
+  // Decodes through the cache, or directly when there is no loader.
+  FIBITMAP* Fetch(int width, int height, int rotation, int fast) const;
+  void ReplaceBitmap(FIBITMAP* replacement);
+  // Rescales and converts the working bitmap; invalid on failure.
+  wxBitmap Render(wxSize display) const;
+  // Scroll bars and viewport after a zoom, turn or size change, clamped.
+  void UpdateScrollbars();
+  void ClampViewport();
+  void SetStatus(int field, const wxString& text) const;
+  // Full-screen helpers: the body in the frame's sizer, and the panes split
+  // beside the view.
+  void ReAddBody(int border);
+  void UnsplitPanes();
+  void RestorePanes();
+  void EnableOpacityCommand(bool enable);
+
+  void OnSize(wxSizeEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnCursorTimer(wxTimerEvent& event);
+
+  struct pvUnsplitPane {
+    wxSplitterWindow* splitter;
+    wxWindow* window1;
+    wxWindow* window2;
+    bool vertical;
+  };
+  std::vector<pvUnsplitPane> unsplitPanes;
+  int shownFast = 0;  // fast factor behind the working bitmap, for the trace
+  bool paintTracePending = false;
+
+  wxDECLARE_EVENT_TABLE();
 };
 
 #endif

@@ -1,0 +1,572 @@
+#include <gdk/gdk.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/regex.h>
+#include <wx/settings.h>
+#include <wx/statusbr.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/pvApp.h"
+#include "engine/pvImageEngine.h"
+#include "engine/pvLoadThread.h"
+#include "engine/pvTrace.h"
+#include "frame/pvCommandIds.h"
+#include "frame/pvFrame.h"
+#include "pvViewTestSupport.h"
+#include "support/pvFixtures.h"
+#include "support/pvGuiTest.h"
+#include "support/pvTempDir.h"
+#include "view/pvSingleScrolled.h"
+#include "view/pvViewMath.h"
+
+namespace {
+
+// Each test gets the real main window, shown, with settings at their
+// defaults, and reads the view's paints through the trace sink.
+class pvViewGuiTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    pvApp& app = wxGetApp();
+    ResetSettings(&app.settings);
+    app.initState = 0;
+    app.viewReady = true;
+    frame = pvTestMakeFrame();
+    ASSERT_TRUE(frame);
+    view = frame->pictureView;
+    ASSERT_TRUE(view);
+    frame->Show();
+    pvWaitUntil([&] { return frame->IsShownOnScreen(); });
+    app.SetModified(false);
+    pvSetTraceEnabled(true);
+    pvSetTraceSink([this](const wxString& text) {
+      if (!text.Contains("OnDraw: painted")) return;
+      std::lock_guard<std::mutex> lock(paintLock);
+      paints.push_back(std::string(text.utf8_str()));
+    });
+  }
+
+  void TearDown() override {
+    pvApp& app = wxGetApp();
+    app.StopLoadThread();
+    pvSetTraceSink({});
+    pvSetTraceEnabled(false);
+    if (frame && frame->IsFullScreen()) frame->ShowFullScreen(false);
+    pvTestDestroyFrame();
+    ResetSettings(&app.settings);
+    app.initState = 0;
+  }
+
+  // Sizes the main window so that the view's client area is w x h.
+  bool SizeView(int w, int h) {
+    const wxSize want(w, h);
+    for (int attempt = 0; attempt < 5 && view->GetClientSize() != want; ++attempt) {
+      frame->SetSize(frame->GetSize() + want - view->GetClientSize());
+      pvWaitUntil([&] { return view->GetClientSize() == want; }, 2000);
+    }
+    pvPumpEvents(30);
+    return view->GetClientSize() == want;
+  }
+
+  void StartLoader() {
+    pvApp& app = wxGetApp();
+    app.loaderStopRequest = false;
+    app.loadThread = new pvLoadThread(frame, &app);
+    if (!app.loadThread->Start(30)) {
+      delete app.loadThread;
+      app.loadThread = nullptr;
+    }
+  }
+
+  // Shows a picture the way the program does: the main window locates it.
+  bool Locate(const wxString& path) {
+    paintCountAtShow = PaintCount();
+    frame->Action(pvID_LOCATE, path);
+    return pvWaitUntil([&] { return view->GetLocation() == path && view->GetBitmap(); });
+  }
+
+  size_t PaintCount() {
+    std::lock_guard<std::mutex> lock(paintLock);
+    return paints.size();
+  }
+  std::string LastPaint() {
+    std::lock_guard<std::mutex> lock(paintLock);
+    return paints.empty() ? std::string() : paints.back();
+  }
+  // Waits for the paint of the display image rendered since `before` paints.
+  bool WaitPaint(size_t before) {
+    return pvWaitUntil([&] { return PaintCount() > before; });
+  }
+
+  wxString Status(int field) { return frame->GetStatusBar()->GetStatusText(field); }
+
+  pvFrame* frame = nullptr;
+  pvSingleScrolled* view = nullptr;
+  pvTempDir dir;
+  size_t paintCountAtShow = 0;
+  std::mutex paintLock;
+  std::vector<std::string> paints;
+};
+
+TEST_F(pvViewGuiTest, AutoFitShowsASmallPictureCentredAtItsSize) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString path = dir.Join("small.png");
+  ASSERT_TRUE(pvWritePicture(path, 300, 200));
+  ASSERT_TRUE(Locate(path));
+  ASSERT_TRUE(WaitPaint(paintCountAtShow));
+
+  EXPECT_DOUBLE_EQ(10000.0, view->scale);
+  EXPECT_EQ(300, view->displayWidth);
+  EXPECT_EQ(200, view->displayHeight);
+  EXPECT_EQ(wxPoint(250, 200), view->drawOffset);
+  EXPECT_EQ(550, view->drawRight);
+  EXPECT_EQ(400, view->drawBottom);
+
+  EXPECT_EQ(path, Status(0));
+  EXPECT_EQ(pvFormatByteCount(wxFileName::GetSize(path).GetValue()), Status(1));
+  EXPECT_TRUE(wxRegEx("^[0-9]+\\.[0-9]{3} s$").Matches(Status(2))) << Status(2);
+  EXPECT_EQ("300x200x24", Status(4));
+  EXPECT_EQ("100%", Status(5));
+  EXPECT_FALSE(wxGetApp().IsModified());
+}
+
+TEST_F(pvViewGuiTest, LargeJpegShowsAPreviewThenTheLoadersPictureAtTheOriginalSize) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString path = dir.Join("large.jpg");
+  ASSERT_TRUE(pvWritePicture(path, 4000, 3000));
+  StartLoader();
+  ASSERT_TRUE(wxGetApp().loadThread);
+  ASSERT_TRUE(Locate(path));
+
+  // The coarse preview first, decoded for the window...
+  ASSERT_TRUE(WaitPaint(paintCountAtShow));
+  {
+    std::lock_guard<std::mutex> lock(paintLock);
+    EXPECT_NE(std::string::npos, paints[paintCountAtShow].find("fast=64")) << paints.back();
+  }
+  EXPECT_EQ(800, view->bitmapWidth);
+  EXPECT_EQ(600, view->bitmapHeight);
+  EXPECT_EQ("4000x3000x24", Status(4));
+  EXPECT_EQ("100%", Status(5));
+
+  // ...then the full-quality picture from the loader, again fitted.
+  ASSERT_TRUE(pvWaitUntil([&] { return LastPaint().find("fast=0") != std::string::npos; }, 20000))
+      << LastPaint();
+  EXPECT_EQ(800, view->bitmapWidth);
+  EXPECT_EQ(600, view->bitmapHeight);
+  EXPECT_DOUBLE_EQ(10000.0, view->scale);
+  EXPECT_EQ(wxSize(4000, 3000), view->GetOriginalSize(true));
+  EXPECT_EQ(wxSize(800, 600), view->GetOriginalSize(false));
+  EXPECT_EQ("4000x3000x24", Status(4));
+  EXPECT_EQ("100%", Status(5));
+  EXPECT_EQ(wxPoint(0, 0), view->drawOffset);
+}
+
+TEST_F(pvViewGuiTest, ResizeRefitsUpToTheOriginalSizeAndNoFurther) {
+  ASSERT_TRUE(SizeView(700, 500));
+  const wxString path = dir.Join("medium.jpg");
+  ASSERT_TRUE(pvWritePicture(path, 1200, 900));
+  ASSERT_TRUE(Locate(path));
+  EXPECT_EQ(667, view->bitmapWidth);
+  EXPECT_EQ(500, view->bitmapHeight);
+  EXPECT_EQ(wxSize(1200, 900), view->GetOriginalSize(true));
+  EXPECT_DOUBLE_EQ(10000.0, view->scale);
+
+  ASSERT_TRUE(SizeView(1300, 1000));
+  ASSERT_TRUE(pvWaitUntil([&] { return view->scale == 17992.0; })) << view->scale;
+  EXPECT_EQ(1200, view->displayWidth);
+  EXPECT_EQ(899, view->displayHeight);
+  EXPECT_EQ("180%", Status(5));
+
+  // Growing further never goes past the original size.
+  ASSERT_TRUE(SizeView(1600, 1200));
+  pvPumpEvents(100);
+  EXPECT_LE(view->displayWidth, 1200);
+  EXPECT_LE(view->displayHeight, 900);
+  EXPECT_GE(view->displayWidth, 1199);
+}
+
+TEST_F(pvViewGuiTest, ZoomStepsAndRefusedScales) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString path = dir.Join("steps.png");
+  ASSERT_TRUE(pvWritePicture(path, 300, 200));
+  ASSERT_TRUE(Locate(path));
+
+  EXPECT_TRUE(view->Zoom(1000, true));
+  EXPECT_DOUBLE_EQ(11000.0, view->scale);
+  EXPECT_EQ(330, view->displayWidth);
+  EXPECT_EQ("110%", Status(5));
+
+  EXPECT_TRUE(view->Zoom(pvZOOM_ORIGINAL, true));
+  EXPECT_TRUE(view->Zoom(-1000, true));
+  EXPECT_TRUE(view->Zoom(-1000, true));
+  EXPECT_DOUBLE_EQ(8000.0, view->scale);
+  EXPECT_EQ(240, view->displayWidth);
+  EXPECT_EQ(" 80%", Status(5));
+  EXPECT_DOUBLE_EQ(8000.0, wxGetApp().settings.scale);
+
+  // Zooming out past 10 % would reach 0: the picture stays as it was.
+  while (view->scale > 1000.0) ASSERT_TRUE(view->Zoom(-1000, true));
+  pvPumpEvents(50);
+  const size_t paintsBefore = PaintCount();
+  EXPECT_FALSE(view->Zoom(-1000, true));
+  EXPECT_DOUBLE_EQ(1000.0, view->scale);
+  EXPECT_EQ(30, view->displayWidth);
+  EXPECT_EQ(" 10%", Status(5));
+  // Nor can a display image beyond what can be held be asked for.
+  EXPECT_FALSE(view->Zoom(100000000, true));
+  EXPECT_DOUBLE_EQ(1000.0, view->scale);
+  EXPECT_TRUE(view->displayImage.IsOk());
+  EXPECT_TRUE(wxGetApp().viewReady);
+  pvPumpEvents(50);
+  EXPECT_EQ(paintsBefore, PaintCount());  // nothing new to paint
+}
+
+TEST_F(pvViewGuiTest, ZoomModesScrollingAndTheMouseReadout) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString path = dir.Join("big.png");
+  ASSERT_TRUE(pvWritePicture(path, 2000, 1500));
+  ASSERT_TRUE(Locate(path));
+  EXPECT_DOUBLE_EQ(4000.0, view->scale);  // auto fit of a picture larger than the window
+  EXPECT_EQ(wxSize(800, 600), wxSize(view->displayWidth, view->displayHeight));
+
+  struct Case {
+    int mode;
+    double scale;
+  } cases[] = {{pvZOOM_FIT, 4000}, {pvZOOM_EXTEND, 4000}, {pvZOOM_ORIGINAL, 10000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    EXPECT_TRUE(view->Zoom(c.mode, true));
+    EXPECT_DOUBLE_EQ(c.scale, view->scale);
+  }
+  wxGetApp().settings.scale = 5000;
+  EXPECT_TRUE(view->Zoom(pvZOOM_FIXED_SCALE, true));
+  EXPECT_EQ(1000, view->displayWidth);
+
+  // At 100 % the larger picture is centred by scrolling.
+  view->drawOffset = wxPoint(0, 0);
+  EXPECT_TRUE(view->Zoom(pvZOOM_ORIGINAL, true));
+  const wxSize client = view->GetClientSize();
+  const wxPoint start = view->GetViewStart();
+  EXPECT_NEAR((2000 - client.x) / 2, start.x, 4);
+  EXPECT_NEAR((1500 - client.y) / 2, start.y, 4);
+  EXPECT_EQ(wxSize(2000, 1500), view->GetVirtualSize());
+
+  // With "FixedLeftTop" every zoom goes to the stored position.
+  pvSettings& settings = wxGetApp().settings;
+  settings.fixedLeftTop = true;
+  settings.leftTop = wxPoint(100, 50);
+  const size_t before = PaintCount();
+  EXPECT_TRUE(view->Zoom(1000, true));
+  EXPECT_EQ(wxPoint(100, 50), view->GetViewStart());
+  ASSERT_TRUE(WaitPaint(before));
+  EXPECT_EQ(wxPoint(0, 0), view->drawOffset);
+
+  // The readout names the picture's pixel under the mouse, scroll included.
+  wxMouseEvent motion(wxEVT_MOTION);
+  motion.SetPosition(wxPoint(10, 20));
+  motion.SetEventObject(view);
+  view->GetEventHandler()->ProcessEvent(motion);
+  EXPECT_EQ("110,70 / 2200,1650", Status(6));
+}
+
+TEST_F(pvViewGuiTest, RotatingAWritableJpegTurnsTheFileWithoutLossAndKeepsSaveDisabled) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString path = dir.Join("turn.jpg");
+  ASSERT_TRUE(pvWritePicture(path, 640, 480));
+  pvViewBitmap original(LoadFiBitmap(path, false, 0, 0, 0));
+  StartLoader();
+  ASSERT_TRUE(Locate(path));
+  // Wait for the loader's full-quality picture to be shown and cached.
+  ASSERT_TRUE(pvWaitUntil([&] { return LastPaint().find("fast=0") != std::string::npos; }, 20000));
+  pvApp& app = wxGetApp();
+  const std::string before = pvReadFile(path);
+
+  const char* turns[] = {"blue red white green", "white blue green red", "green white red blue",
+                         "red green blue white"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i + 1);
+    ASSERT_TRUE(view->Rotate(true));
+    EXPECT_FALSE(app.IsModified());
+    EXPECT_EQ(turns[i], pvViewQuadrants(view->GetBitmap()));
+    pvViewBitmap onDisk(LoadFiBitmap(path, false, 0, 0, 0));
+    EXPECT_EQ(turns[i], pvViewQuadrants(onDisk.get()));
+    EXPECT_EQ(FreeImage_GetWidth(view->GetBitmap()), FreeImage_GetWidth(onDisk.get()));
+    // The cache holds the picture as the file now is.
+    pvCacheEntryState state;
+    ASSERT_TRUE(app.loadThread->GetCache().GetEntryState(path, state));
+    EXPECT_EQ(0, state.rotation);
+    EXPECT_EQ(view->bitmapWidth, state.bitmapWidth);
+    if (i == 0) {
+      EXPECT_NE(before, pvReadFile(path));
+    }
+  }
+  pvViewBitmap after(LoadFiBitmap(path, false, 0, 0, 0));
+  EXPECT_TRUE(pvViewSamePixels(original.get(), after.get()));
+  EXPECT_FALSE(app.IsModified());
+  wxMenuBar* bar = frame->GetMenuBar();
+  if (bar && bar->FindItem(pvID_SAVE)) {
+    EXPECT_FALSE(bar->IsEnabled(pvID_SAVE));
+  }
+}
+
+TEST_F(pvViewGuiTest, RotationsThatCannotTouchTheFileHappenInMemoryAndMarkModified) {
+  ASSERT_TRUE(SizeView(800, 600));
+  struct Case {
+    const char* name;
+    int width, height;
+  } cases[] = {
+      {"picture.png", 300, 200}, {"partial.jpg", 641, 481},  // not a whole number of MCU blocks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const wxString path = dir.Join(c.name);
+    ASSERT_TRUE(pvWritePicture(path, c.width, c.height));
+    const std::string bytes = pvReadFile(path);
+    ASSERT_TRUE(Locate(path));
+    ASSERT_FALSE(wxGetApp().IsModified());
+
+    ASSERT_TRUE(view->Rotate(true));
+    EXPECT_TRUE(wxGetApp().IsModified());
+    EXPECT_EQ(bytes, pvReadFile(path));
+    EXPECT_EQ(c.height, view->bitmapWidth);
+    EXPECT_EQ(c.width, view->bitmapHeight);
+    EXPECT_EQ("blue red white green", pvViewQuadrants(view->GetBitmap()));
+    EXPECT_EQ(view->displayImage.GetWidth(), view->displayWidth);
+
+    // Once modified, a JPEG is never rewritten by a turn.
+    ASSERT_TRUE(view->Rotate(false));
+    EXPECT_EQ("red green blue white", pvViewQuadrants(view->GetBitmap()));
+    EXPECT_EQ(bytes, pvReadFile(path));
+  }
+}
+
+TEST_F(pvViewGuiTest, RotatingAJpegWithExifOrientationTurnsItAsShown) {
+  if (!pvViewHaveExiftool()) GTEST_SKIP() << "exiftool is not installed";
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString path = dir.Join("mirrored.jpg");
+  ASSERT_TRUE(pvWritePicture(path, 640, 480));
+  ASSERT_TRUE(pvViewSetOrientation(path, 5));  // transposed: a mirror and a turn
+  wxGetApp().settings.loadCompletely = true;
+  ASSERT_TRUE(Locate(path));
+  const std::string shown = pvViewQuadrants(view->GetBitmap());
+
+  ASSERT_TRUE(view->Rotate(false));
+  EXPECT_FALSE(wxGetApp().IsModified());
+  EXPECT_NE(shown, pvViewQuadrants(view->GetBitmap()));
+  pvViewBitmap reopened(LoadFiBitmap(path, false, 0, 0, 0));
+  EXPECT_EQ(pvViewQuadrants(view->GetBitmap()), pvViewQuadrants(reopened.get()));
+}
+
+TEST_F(pvViewGuiTest, CropKeepsTheSelectedPartAndRefusesAnEmptySelection) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString path = dir.Join("crop.png");
+  ASSERT_TRUE(pvWritePicture(path, 640, 480));
+  ASSERT_TRUE(Locate(path));
+  FIBITMAP* shown = view->GetBitmap();
+
+  view->selection = wxRect(1000, 1000, 0, 5000);
+  EXPECT_FALSE(view->Crop(true));
+  EXPECT_EQ(shown, view->GetBitmap());
+  EXPECT_EQ(640, view->bitmapWidth);
+  EXPECT_DOUBLE_EQ(10000.0, view->scale);
+
+  // The top-left quarter (red), fitted to the window.
+  view->selection = wxRect(0, 0, 5000, 5000);
+  EXPECT_TRUE(view->Crop(true));
+  EXPECT_EQ(320, view->bitmapWidth);
+  EXPECT_EQ(240, view->bitmapHeight);
+  EXPECT_EQ("red red red red", pvViewQuadrants(view->GetBitmap()));
+  EXPECT_DOUBLE_EQ(25000.0, view->scale);
+
+  // The bottom-right quarter of the full picture, as the loader's
+  // full-quality picture brings it back with keep-selection on.
+  view->selection = wxRect(5000, 5000, 5000, 5000);
+  EXPECT_TRUE(view->ShowPicture(path, false, true));
+  EXPECT_EQ(320, view->bitmapWidth);
+  EXPECT_EQ("white white white white", pvViewQuadrants(view->GetBitmap()));
+  EXPECT_FALSE(wxGetApp().IsModified());
+}
+
+TEST_F(pvViewGuiTest, RescaleReplacesThePictureAndMarksItModified) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString path = dir.Join("rescale.png");
+  ASSERT_TRUE(pvWritePicture(path, 300, 200));
+  ASSERT_TRUE(Locate(path));
+  view->Zoom(1000, true);
+
+  EXPECT_FALSE(view->Rescale(0));
+  EXPECT_FALSE(view->Rescale(1000));  // far beyond what can be held
+  EXPECT_EQ(300, view->bitmapWidth);
+  EXPECT_FALSE(wxGetApp().IsModified());
+
+  EXPECT_TRUE(view->Rescale(0.5));
+  EXPECT_EQ(150, view->bitmapWidth);
+  EXPECT_EQ(100, view->bitmapHeight);
+  EXPECT_DOUBLE_EQ(10000.0, view->scale);
+  EXPECT_EQ(150, view->displayWidth);
+  EXPECT_TRUE(wxGetApp().IsModified());
+}
+
+TEST_F(pvViewGuiTest, FullScreenInAndOut) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString path = dir.Join("full.png");
+  ASSERT_TRUE(pvWritePicture(path, 2000, 1500));
+  ASSERT_TRUE(Locate(path));
+  // The context menu as the input handling builds it ends in a separator and
+  // "Quit"; the status-bar item goes before that separator.
+  view->contextMenu->Append(pvID_PREV_IN_DIR, "Previous");
+  view->contextMenu->AppendSeparator();
+  view->contextMenu->Append(pvID_QUIT, "Quit");
+  const wxColour normalBackground = view->GetBackgroundColour();
+
+  view->SetFullScreen(true);
+  EXPECT_TRUE(frame->IsFullScreen());
+  EXPECT_TRUE(view->IsInFullScreen());
+  EXPECT_TRUE(wxGetApp().viewReady);
+  EXPECT_EQ(*wxBLACK, view->GetBackgroundColour());
+  ASSERT_TRUE(view->contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR));
+  EXPECT_EQ(pvID_FULLSCREEN_STATUS_BAR, view->contextMenu->FindItemByPosition(1)->GetId());
+  const wxSize screen = wxGetDisplaySize();
+  ASSERT_TRUE(pvWaitUntil([&] {
+    return view->GetClientSize().x >= screen.x && view->GetClientSize().y >= screen.y;
+  })) << view->GetClientSize().x
+      << "x" << view->GetClientSize().y;
+  pvPumpEvents(100);
+  const wxSize client = view->GetClientSize();
+  ASSERT_TRUE(pvWaitUntil([&] { return view->displayHeight == client.y; }));
+  int xUnit = -1, yUnit = -1;
+  view->GetScrollPixelsPerUnit(&xUnit, &yUnit);
+  EXPECT_EQ(0, xUnit);
+  EXPECT_EQ(0, yUnit);
+
+  // Without scroll bars the view scrolls by its viewport.
+  EXPECT_TRUE(view->Zoom(pvZOOM_ORIGINAL, true));
+  view->ScrollTo(10, 20);
+  EXPECT_EQ(wxPoint(10, 20), view->viewport.GetPosition());
+  EXPECT_EQ(wxSize(std::min(2000, client.x), std::min(1500, client.y)), view->viewport.GetSize());
+  view->ScrollTo(100000, 100000);
+  EXPECT_EQ(wxPoint(std::max(0, 2000 - client.x), std::max(0, 1500 - client.y)),
+            view->viewport.GetPosition());
+  view->ScrollTo(10, 20);
+  const size_t before = PaintCount();
+  view->Zoom(pvZOOM_FIXED_SCALE, true);
+  view->ScrollTo(10, 20);
+  ASSERT_TRUE(WaitPaint(before));
+
+  // The mouse readout works there too, and the cursor hides after 3 s.
+  wxMouseEvent motion(wxEVT_MOTION);
+  motion.SetPosition(wxPoint(100, 100));
+  motion.SetEventObject(view);
+  view->GetEventHandler()->ProcessEvent(motion);
+  EXPECT_EQ(wxString::Format("%d,%d / 2000,1500", 100 - view->drawOffset.x + 10,
+                             100 - view->drawOffset.y + 20),
+            Status(6));
+  EXPECT_TRUE(view->cursorTimer.IsRunning());
+  EXPECT_NE(GDK_CURSOR_IS_PIXMAP, gdk_cursor_get_cursor_type(view->GetCursor().GetCursor()));
+  ASSERT_TRUE(pvWaitUntil([&] { return !view->cursorTimer.IsRunning(); }, 5000));
+  pvPumpEvents(20);
+  EXPECT_EQ(GDK_CURSOR_IS_PIXMAP, gdk_cursor_get_cursor_type(view->GetCursor().GetCursor()));
+
+  view->SetFullScreen(false);
+  EXPECT_FALSE(frame->IsFullScreen());
+  EXPECT_FALSE(view->contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR));
+  EXPECT_EQ(normalBackground, view->GetBackgroundColour());
+  EXPECT_NE(GDK_CURSOR_IS_PIXMAP, gdk_cursor_get_cursor_type(view->GetCursor().GetCursor()));
+  ASSERT_TRUE(pvWaitUntil([&] { return view->GetClientSize().x < client.x; }));
+  view->GetScrollPixelsPerUnit(&xUnit, &yUnit);
+  EXPECT_EQ(1, xUnit);
+  EXPECT_TRUE(frame->IsShown());
+}
+
+TEST_F(pvViewGuiTest, LeavingFullScreenAfterAFullStartShowsTheWindow) {
+  pvApp& app = wxGetApp();
+  const wxString path = dir.Join("start.png");
+  ASSERT_TRUE(pvWritePicture(path, 300, 200));
+  ASSERT_TRUE(Locate(path));
+  app.initState = 2;
+  frame->Hide();
+  view->SetFullScreen(true);
+  EXPECT_TRUE(frame->IsFullScreen());
+  view->SetFullScreen(false);
+  EXPECT_FALSE(frame->IsFullScreen());
+  EXPECT_TRUE(frame->IsShown());
+  EXPECT_EQ(0, app.initState);
+}
+
+TEST_F(pvViewGuiTest, SummaryDrawsTheChosenTagsAtItsPosition) {
+  const wxString path = dir.Join("summary.png");
+  ASSERT_TRUE(pvWritePicture(path, 300, 200));
+  ASSERT_TRUE(Locate(path));
+  ASSERT_TRUE(
+      FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, view->GetBitmap(), "Comment", "hello summary"));
+  pvSettings& settings = wxGetApp().settings;
+  for (wxArrayString& fields : settings.summaryFields) fields.clear();
+  settings.summaryFields[FIMD_COMMENTS].push_back("Comment");
+  settings.summaryFields[FIMD_COMMENTS].push_back("Absent");
+  settings.summaryPosition = wxPoint(20, 30);
+  settings.summaryColor = wxColour(0, 255, 0);
+
+  wxBitmap canvas(400, 200);
+  {
+    wxMemoryDC dc(canvas);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    view->DrawSummary(dc);
+    const int lineHeight = int(dc.GetTextExtent("dp").GetHeight() * 1.1);
+    EXPECT_EQ(20, view->summaryRect.x);
+    EXPECT_EQ(30, view->summaryRect.y);
+    EXPECT_EQ(dc.GetTextExtent("Comment: hello summary").GetWidth(), view->summaryRect.width);
+    EXPECT_EQ(30 + lineHeight, view->summaryRect.height);  // the final line position
+  }
+  const wxImage drawn = canvas.ConvertToImage();
+  int green = 0;
+  for (int y = 30; y < 60; ++y)
+    for (int x = 20; x < 200; ++x)
+      if (drawn.GetGreen(x, y) > 128 && drawn.GetRed(x, y) < 100) ++green;
+  EXPECT_GT(green, 20);
+  EXPECT_EQ(0, drawn.GetGreen(10, 100));
+}
+
+TEST_F(pvViewGuiTest, FileSizeOfFilesAndArchiveMembers) {
+  const std::string member(5000, 'x');
+  const wxString zip = dir.Join("a.zip");
+  const wxString tar = dir.Join("a.tar");
+  const wxString gz = dir.Join("b.jpg.gz");
+  ASSERT_TRUE(pvWriteZip(zip, {{"in dir/m.jpg", member}}));
+  ASSERT_TRUE(pvWriteTar(tar, {{"m.jpg", member}}));
+  ASSERT_TRUE(pvWriteGzip(gz, std::string(3000, 'y')));
+  EXPECT_EQ("5 KB",
+            view->FormatFileSize(wxFileSystem::FileNameToURL(zip) + "#zip:in dir\\m.jpg", true));
+  EXPECT_EQ("5 KB", view->FormatFileSize(wxFileSystem::FileNameToURL(tar) + "#tar:m.jpg", true));
+  EXPECT_EQ("3 KB", view->FormatFileSize(wxFileSystem::FileNameToURL(gz) + "#gzip:", true));
+  EXPECT_EQ(pvFormatByteCount(wxFileName::GetSize(zip).GetValue()), view->FormatFileSize(zip));
+  EXPECT_EQ("", view->FormatFileSize(dir.Join("missing.jpg")));
+  EXPECT_EQ("", view->FormatFileSize(wxFileSystem::FileNameToURL(zip) + "#zip:none.jpg", true));
+}
+
+TEST_F(pvViewGuiTest, APictureThatDoesNotLoadLeavesNoWorkingBitmap) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString good = dir.Join("good.png");
+  ASSERT_TRUE(pvWritePicture(good, 300, 200));
+  ASSERT_TRUE(Locate(good));
+  const wxString broken = dir.Join("broken.png");
+  ASSERT_TRUE(pvWriteFile(broken, "not a picture"));
+  pvTakeImageMessages();
+
+  EXPECT_FALSE(view->ShowPicture(broken, false, false));
+  EXPECT_EQ(nullptr, view->GetBitmap());
+  EXPECT_FALSE(view->Zoom(pvZOOM_ORIGINAL, true));
+  EXPECT_FALSE(view->Rotate(true));
+  EXPECT_FALSE(view->Crop(true));
+  EXPECT_EQ(good, Status(0));  // the status texts are left alone
+  EXPECT_EQ("", view->DescribePictureSize(false));
+  EXPECT_FALSE(view->ShowPicture("", false, false));
+}
+
+}  // namespace

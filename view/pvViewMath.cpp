@@ -1,0 +1,137 @@
+#include "view/pvViewMath.h"
+
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// side x 10000 / client side, the ratio the fit modes compare; integer
+// arithmetic as the modes are defined, wide enough for any picture.
+int64_t Ratio(int side, int clientSide) { return int64_t(side) * 10000 / clientSide; }
+
+// 100000000 / ratio, with a ratio of 0 (a picture thousands of times smaller
+// than the window) counted as 1 instead of dividing by zero.
+double FitScale(int64_t ratio) { return double(int64_t(100000000) / std::max<int64_t>(ratio, 1)); }
+
+}  // namespace
+
+bool pvComputeZoomScale(const pvZoomInput& in, double* scale) {
+  const int w = in.bitmap.GetWidth(), h = in.bitmap.GetHeight();
+  if (w <= 0 || h <= 0) return false;
+  const int cw = in.client.GetWidth(), ch = in.client.GetHeight();
+  const bool fitting =
+      in.mode == pvZOOM_AUTO_FIT || in.mode == pvZOOM_EXTEND || in.mode == pvZOOM_FIT;
+  if (fitting && (cw <= 0 || ch <= 0)) return false;
+
+  switch (in.mode) {
+    case pvZOOM_FIXED_SCALE:
+      *scale = in.fixedScale;
+      return true;
+    case pvZOOM_AUTO_FIT: {
+      const int64_t q =
+          std::max(Ratio(in.original.GetHeight(), ch), Ratio(in.original.GetWidth(), cw));
+      const int64_t c = std::max(Ratio(w, cw), Ratio(h, ch));
+      if (q > 10000 || c > 10000)
+        *scale = FitScale(c);
+      else if (q != 0)
+        // The original at 100 %: a reduced decode is enlarged to the size
+        // of the picture it stands for, never beyond.
+        *scale = double(q * 10000 / std::max<int64_t>(c, 1));
+      else
+        *scale = 10000.0;
+      return true;
+    }
+    case pvZOOM_ORIGINAL:
+      *scale = 10000.0;
+      return true;
+    case pvZOOM_EXTEND:
+      *scale = FitScale(std::min(Ratio(w, cw), Ratio(h, ch)));
+      return true;
+    case pvZOOM_FIT:
+      *scale = FitScale(std::max(Ratio(w, cw), Ratio(h, ch)));
+      return true;
+    default:
+      *scale = in.mode + in.currentScale;
+      return true;
+  }
+}
+
+bool pvDisplaySizeFor(wxSize bitmap, double scale, wxSize* display) {
+  if (!(scale > 0) || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0) return false;
+  const double width = std::trunc(bitmap.GetWidth() * scale / 10000.0);
+  const double height = std::trunc(scale * bitmap.GetHeight() / 10000.0);
+  if (width < 1 || height < 1 || width > pvMaxDisplaySide || height > pvMaxDisplaySide ||
+      width * height > double(pvMaxDisplayPixels))
+    return false;
+  *display = wxSize(int(width), int(height));
+  return true;
+}
+
+wxPoint pvCentreOffset(wxSize display, wxSize window) {
+  wxPoint offset(0, 0);
+  if (display.GetWidth() < window.GetWidth())
+    offset.x = (window.GetWidth() - display.GetWidth()) / 2;
+  if (display.GetHeight() < window.GetHeight())
+    offset.y = (window.GetHeight() - display.GetHeight()) / 2;
+  return offset;
+}
+
+wxPoint pvCentredScroll(wxSize display, wxSize client) {
+  return wxPoint((display.GetWidth() - client.GetWidth()) / 2,
+                 (display.GetHeight() - client.GetHeight()) / 2);
+}
+
+wxRect pvInitialViewport(wxSize display, wxSize client) {
+  return wxRect(0, 0, std::min(display.GetWidth(), client.GetWidth()),
+                std::min(display.GetHeight(), client.GetHeight()));
+}
+
+wxRect pvClampViewport(const wxRect& viewport, wxSize display, wxSize client) {
+  wxRect clamped = viewport;
+  const int maxX = std::max(0, display.GetWidth() - client.GetWidth());
+  const int maxY = std::max(0, display.GetHeight() - client.GetHeight());
+  clamped.x = std::clamp(viewport.x, 0, maxX);
+  clamped.y = std::clamp(viewport.y, 0, maxY);
+  return clamped;
+}
+
+wxRect pvCropRectangle(wxSize bitmap, const wxRect& selection) {
+  const int64_t w = bitmap.GetWidth(), h = bitmap.GetHeight();
+  const int64_t cropWidth = w * selection.width / 10000;
+  const int64_t cropHeight = h * selection.height / 10000;
+  if (w <= 0 || h <= 0 || cropWidth <= 0 || cropHeight <= 0) return wxRect();
+  const int64_t left = int64_t(selection.x) * w / 10000;
+  const int64_t top = h * selection.y / 10000;
+  // A selection dragged past the picture's edge keeps the part on the picture.
+  const int64_t x0 = std::clamp<int64_t>(left, 0, w), y0 = std::clamp<int64_t>(top, 0, h);
+  const int64_t x1 = std::clamp<int64_t>(left + cropWidth, 0, w);
+  const int64_t y1 = std::clamp<int64_t>(top + cropHeight, 0, h);
+  if (x1 <= x0 || y1 <= y0) return wxRect();
+  return wxRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+}
+
+wxString pvFormatScale(double scale) {
+  return wxString::Format("%3.0lf%%", std::floor(scale * 100 / 10000 + 0.1));
+}
+
+wxString pvFormatByteCount(unsigned long long bytes) {
+  if (bytes > 1023) {
+    const unsigned long long kilobytes = (bytes + 1023) / 1024;
+    if (kilobytes > 9215) return wxString::Format("%llu MB", (bytes + 1048575) / 1048576);
+    return wxString::Format("%llu KB", kilobytes);
+  }
+  return wxString::Format("%llu B", bytes);
+}
+
+wxString pvLocationStatusText(const wxString& location, bool inArchive) {
+  if (!inArchive) return location;
+  const wxString member = location.AfterLast(':');
+  if (!member.empty() && member != location) return member;
+  // "file:///a/x.jpg.gz#gzip:" names no member: show the compressed file.
+  wxString archive = location.BeforeFirst('#');
+  if (archive.StartsWith("file:")) archive = wxFileName::URLToFileName(archive).GetFullPath();
+  return wxFileName(archive).GetFullName();
+}

@@ -15,11 +15,13 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <csignal>
 #include <vector>
 
 #include "app/pvCommandLine.h"
 #include "engine/pvImageEngine.h"
+#include "engine/pvLoadThread.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "view/pvSingleScrolled.h"
@@ -87,7 +89,10 @@ wxArrayString pvGetRawArguments() {
 
 pvApp& wxGetApp() { return *static_cast<pvApp*>(wxApp::GetInstance()); }
 
-pvApp::pvApp() { SetAppName("pictova"); }
+pvApp::pvApp() {
+  SetAppName("pictova");
+  ResetSettings(&settings);
+}
 
 pvApp::~pvApp() { delete locale; }
 
@@ -137,6 +142,7 @@ bool pvApp::OnInit() {
   SetInterruptible(false);
 
   SetLanguage(programDir, wxLANGUAGE_DEFAULT);
+  configPresent = InitSettings(&settings, programDir);
 
   frame = new pvFrame();
   frame->SetSize(1000, 618);
@@ -147,7 +153,9 @@ bool pvApp::OnInit() {
     case pvCommandLine::HIDE:
       break;
     case pvCommandLine::FULL:
-      frame->Show();
+      // The window appears in full screen only; leaving full screen shows
+      // it normally (the view takes care of that).
+      if (frame->pictureView) frame->pictureView->SetFullScreen(true);
       break;
     case pvCommandLine::ICON:
       frame->Action(pvID_MINIMIZE);
@@ -158,6 +166,13 @@ bool pvApp::OnInit() {
   }
   if (frame->pictureView) frame->pictureView->SetFocus();
 
+  loadThread = new pvLoadThread(frame, this);
+  if (!loadThread->Start(30)) {
+    delete loadThread;
+    loadThread = nullptr;
+    wxMessageBox(_("failed to create thread"), _("Message"), wxOK);
+  }
+
   g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
   g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
 
@@ -166,8 +181,10 @@ bool pvApp::OnInit() {
     ExecuteCommand(command);
     if (quitting) {
       // The toolkit skips OnExit when start-up fails; end what runs here.
+      // Settings are not written on this road.
       frame->Destroy();
       frame = nullptr;
+      StopLoadThread();
       ExitCore();
       return false;
     }
@@ -176,6 +193,8 @@ bool pvApp::OnInit() {
 }
 
 int pvApp::OnExit() {
+  if (configPresent) SaveSettings(settings);
+  StopLoadThread();
   ExitCore();
   delete wxConfigBase::Set(nullptr);
   return 0;
@@ -190,6 +209,13 @@ bool pvApp::ExecuteCommand(const wxString& command) {
     if (tokens.size() >= 2 && frame) result = frame->Action(pvID_LOCATE, tokens[1], wxString());
   } else if (keyword == "slideshow") {
     const pvSlideShowRequest request = pvParseSlideShowCommand(tokens);
+    if (request.hasInterval) {
+      // An interval outside what the settings allow would make the show
+      // race or stall; bring it into range as a settings file would be.
+      settings.slideShowInterval = int(
+          std::clamp<long>(request.interval, pvSettings::kMinInterval, pvSettings::kMaxInterval));
+    }
+    if (request.once) settings.slideShowRepeat = false;
     if (frame) {
       for (const wxString& folder : request.folders) frame->slideShowFolders.push_back(folder);
       result = frame->Action(pvID_SLIDE_SHOW);
@@ -199,6 +225,34 @@ bool pvApp::ExecuteCommand(const wxString& command) {
   }
   executingCommand = false;
   return result;
+}
+
+bool pvApp::ReloadOriginal(const wxString& caption) {
+  pvSingleScrolled* view = frame ? frame->pictureView : nullptr;
+  if (!view || view->GetLocation().empty()) return false;
+  bool reload = false;
+  if (!caption.empty() && IsModified()) {
+    reload =
+        wxMessageBox(_("Current file has been modified,\nreload original file now?"),
+                     wxStripMenuCodes(caption, wxStrip_All), wxYES_NO | wxICON_QUESTION) == wxYES;
+  }
+  if (!reload) {
+    // Only a reduced decode of an unedited picture is worth reloading.
+    const wxSize original = view->GetBitmap() ? GetOriginalJpegSize(view->GetBitmap()) : wxSize();
+    reload = !IsModified() && !settings.loadCompletely &&
+             (original.GetWidth() != 0 || original.GetHeight() != 0);
+  }
+  if (!reload) return false;
+  settings.loadCompletely = true;
+  const bool shown = view->ShowPicture(view->GetLocation(), view->IsInArchive(), true);
+  settings.loadCompletely = false;
+  return shown;
+}
+
+void pvApp::StopLoadThread() {
+  if (!loadThread) return;
+  loadThread->Stop();
+  loadThread = nullptr;
 }
 
 void pvApp::ShowUsage() {

@@ -11,6 +11,10 @@
 #include <map>
 
 #include "app/pvScreenSaver.h"
+#include "app/pvSettings.h"
+#include "engine/pvLoaderHost.h"
+
+class pvLoadThread;
 
 class pvFrame;
 
@@ -36,7 +40,7 @@ class pvGuardedFlag {
 
 /// The application object: lives for the whole run and owns what every
 /// window shares. Reached from anywhere on the GUI thread through wxGetApp().
-class pvApp : public wxApp {
+class pvApp : public wxApp, public pvLoaderHost {
  public:
   pvApp();
   ~pvApp() override;
@@ -53,6 +57,19 @@ class pvApp : public wxApp {
   /// Installs the locale and the program's catalogue for `language`
   /// (a wxLanguage); false when no catalogue was found (English is in force).
   bool SetLanguage(const wxString& catalogueDir, int language);
+
+  /// Reloads the current picture at full resolution, discarding in-memory
+  /// edits; asks first (with `caption`) when the picture is modified.
+  bool ReloadOriginal(const wxString& caption);
+  /// The exit handshake with the loader thread; the loader is gone after it.
+  void StopLoadThread();
+
+  // pvLoaderHost: what the loader thread reads of the application.
+  bool IsQuitting() const override { return quitting.load(); }
+  int GetCacheCapacity() const override { return settings.cacheCapacity; }
+  int GetRotationSetting() const override { return settings.rotation; }
+  void SetLoaderStopRequest(bool request) override { loaderStopRequest = request; }
+  bool IsLoaderStopRequested() const override { return loaderStopRequest.load(); }
 
   /// Folder of the executable, without a trailing separator.
   const wxString& GetProgramDir() const { return programDir; }
@@ -79,6 +96,9 @@ class pvApp : public wxApp {
   bool suppressShow = false;
   int initState = 0;
   bool configPresent = false;
+  pvSettings settings;
+  /// The background loader; null when it could not be started and after exit.
+  pvLoadThread* loadThread = nullptr;
   wxArrayString commands;
   wxArrayString exploreRequests;
   wxString quotedExe;

@@ -8,6 +8,7 @@
 
 #include "app/pvApp.h"
 #include "engine/pvImageEngine.h"
+#include "engine/pvLoadThread.h"
 #include "frame/pvCommandIds.h"
 #include "resources/pvResources.h"
 #include "view/pvSingleScrolled.h"
@@ -17,6 +18,7 @@ wxBEGIN_EVENT_TABLE(pvFrame, wxFrame)
   EVT_MENU(pvID_QUIT, pvFrame::OnQuit)
   EVT_MENU(wxID_ANY, pvFrame::OnMenu)
   EVT_CLOSE(pvFrame::OnClose)
+  EVT_COMMAND(wxID_ANY, pvEVT_LOAD_FINISHED, pvFrame::OnLoadFinished)
 wxEND_EVENT_TABLE()
     // clang-format on
 

@@ -5,11 +5,13 @@
 
 #include "app/pvApp.h"
 #include "app/pvCommandLine.h"
+#include "engine/pvFreeImage.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "support/pvFixtures.h"
 #include "support/pvGuiTest.h"
 #include "support/pvTempDir.h"
+#include "view/pvSingleScrolled.h"
 
 namespace {
 
@@ -77,6 +79,46 @@ TEST(App, CommandsFromTheCommandLineRun) {
   EXPECT_FALSE(app.quitting);
   EXPECT_FALSE(app.ExecuteCommand("rescale"));
   EXPECT_TRUE(app.quitting);
+  pvTestDestroyFrame();
+}
+
+}  // namespace
+
+namespace {
+
+bool AnswerReload(const wxString& caption, int answer, bool* result) {
+  wxTEST_DIALOG(*result = wxGetApp().ReloadOriginal(caption),
+                pvExpectMessageBox(answer,
+                                   "Current file has been modified,\nreload original file now?",
+                                   "Reload"));
+  return true;
+}
+
+TEST(App, ReloadOriginalReplacesAReducedDecodeAndAsksBeforeDroppingEdits) {
+  pvApp& app = wxGetApp();
+  pvFrame* frame = pvTestMakeFrame();
+  frame->Show();
+  pvTempDir dir;
+  const wxString photo = dir.Join("big.jpg");
+  ASSERT_TRUE(pvWritePicture(photo, 2400, 1800));
+  ASSERT_TRUE(frame->pictureView->ShowPicture(photo, false, false));
+  ASSERT_NE(frame->pictureView->GetBitmap(), nullptr);
+  EXPECT_LT(FreeImage_GetWidth(frame->pictureView->GetBitmap()), 2400u);
+
+  EXPECT_TRUE(app.ReloadOriginal(wxString()));
+  EXPECT_EQ(FreeImage_GetWidth(frame->pictureView->GetBitmap()), 2400u);
+  EXPECT_FALSE(app.settings.loadCompletely);
+  // Nothing left to reload: the full picture is shown.
+  EXPECT_FALSE(app.ReloadOriginal(wxString()));
+
+  // An edited picture is reloaded only when the user says so.
+  ASSERT_TRUE(app.SetModified(true));
+  bool result = true;
+  AnswerReload("&Reload\tF5", wxID_NO, &result);
+  EXPECT_FALSE(result);
+  AnswerReload("&Reload\tF5", wxID_YES, &result);
+  EXPECT_TRUE(result);
+  EXPECT_FALSE(app.IsModified());
   pvTestDestroyFrame();
 }
 

@@ -16,7 +16,8 @@ pvCheckListDialog::pvCheckListDialog(wxWindow* parent, const wxString& message,
 
   messageText = new wxStaticText(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize,
                                  wxALIGN_CENTRE_HORIZONTAL, "staticText");
-  top->Add(messageText, 0, wxALIGN_CENTER_HORIZONTAL);
+  // A small margin keeps the message off the dialog's edges.
+  top->Add(messageText, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxLEFT | wxRIGHT, 5);
 
   auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxString());
   wxStaticBox* frame = box->GetStaticBox();

@@ -18,8 +18,10 @@ namespace {
 
 // Wide enough for a program path and a few placeholders without scrolling.
 constexpr int kFieldMinWidth = 320;
-// Keeps the list usable when it starts empty.
+// Keeps the list usable when it starts empty and shows a handful of tools
+// before it scrolls.
 constexpr int kListMinWidth = 160;
+constexpr int kListMinHeight = 150;
 
 }  // namespace
 
@@ -36,7 +38,7 @@ pvEntryEditorDialog::pvEntryEditorDialog(wxWindow* parent, const wxString& capti
   listBox =
       new wxListBox(this, ID_LIST, wxDefaultPosition, wxDefaultSize, entries.GetColumn1(),
                     wxLB_SINGLE | wxLB_HSCROLL | wxLB_NEEDED_SB, wxDefaultValidator, "listBox");
-  listBox->SetMinSize(wxSize(kListMinWidth, -1));
+  listBox->SetMinSize(wxSize(kListMinWidth, kListMinHeight));
   left->Add(listBox, 1, wxEXPAND);
   left->Add(new wxButton(this, wxID_DELETE), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 5);
   top->Add(left, 0, wxEXPAND | wxALL, 5);
@@ -61,10 +63,14 @@ pvEntryEditorDialog::pvEntryEditorDialog(wxWindow* parent, const wxString& capti
                           wxDefaultValidator, "text");
   grid->Add(field3, 0, wxEXPAND);
   right->Add(grid, 0, wxEXPAND);
+  // The buttons sit at the bottom, level with Delete under the list.
+  right->AddStretchSpacer(1);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(this, wxID_ADD), 0);
-  buttons->Add(new wxButton(this, wxID_REPLACE), 0, wxLEFT, 5);
+  // GTK's stock item for this id says "Find and Replace", which is not what
+  // the button does; a label that differs from the stock one keeps GTK's away.
+  buttons->Add(new wxButton(this, wxID_REPLACE, _("&Replace")), 0, wxLEFT, 5);
   buttons->Add(new wxButton(this, wxID_OK), 0, wxLEFT, 5);
   buttons->Add(new wxButton(this, wxID_CANCEL), 0, wxLEFT, 5);
   right->Add(buttons, 0, wxEXPAND | wxTOP, 5);

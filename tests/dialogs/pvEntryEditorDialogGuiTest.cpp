@@ -123,7 +123,10 @@ TEST(EntryEditorDialog, ShowsTheListTheThreeFieldsAndTheStockButtons) {
   for (int id : {wxID_DELETE, wxID_ADD, wxID_REPLACE, wxID_OK, wxID_CANCEL}) {
     auto* button = dynamic_cast<wxButton*>(dialog.FindWindow(id));
     ASSERT_NE(button, nullptr) << id;
-    EXPECT_EQ(Utf8(button->GetLabel()), Utf8(wxGetStockLabel(id))) << id;
+    // Replace says what it does, not GTK's "Find and Replace".
+    EXPECT_EQ(Utf8(button->GetLabel()),
+              id == wxID_REPLACE ? std::string("&Replace") : Utf8(wxGetStockLabel(id)))
+        << id;
   }
 
   dialog.Show();

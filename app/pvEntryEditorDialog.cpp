@@ -23,6 +23,10 @@ constexpr int kFieldMinWidth = 320;
 constexpr int kListMinWidth = 160;
 constexpr int kListMinHeight = 150;
 
+// A catalogue look-up that leaves an empty key empty (gettext would answer
+// it with the catalogue's header).
+wxString Translated(const wxString& key) { return key.empty() ? key : wxGetTranslation(key); }
+
 }  // namespace
 
 pvEntryEditorDialog::pvEntryEditorDialog(wxWindow* parent, const wxString& caption,
@@ -51,14 +55,14 @@ pvEntryEditorDialog::pvEntryEditorDialog(wxWindow* parent, const wxString& capti
   auto* grid = new wxFlexGridSizer(3, 2, 5, 5);
   grid->AddGrowableCol(1, 1);
   // Created in reading order, which is also the keyboard's tab order.
-  grid->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(label1)), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxStaticText(this, wxID_ANY, Translated(label1)), 0, wxALIGN_CENTER_VERTICAL);
   field1 = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, "text");
   field1->SetMinSize(wxSize(kFieldMinWidth, -1));
   grid->Add(field1, 0, wxEXPAND);
-  grid->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(label2)), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxStaticText(this, wxID_ANY, Translated(label2)), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(CreatePathField(this), 0, wxEXPAND);
-  grid->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(label3)), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxStaticText(this, wxID_ANY, Translated(label3)), 0, wxALIGN_CENTER_VERTICAL);
   field3 = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, "text");
   grid->Add(field3, 0, wxEXPAND);

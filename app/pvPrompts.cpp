@@ -8,10 +8,18 @@
 #include "app/pvNumberEntryDialog.h"
 #include "app/pvPromptRules.h"
 
+namespace {
+
+// A catalogue look-up that leaves an empty key empty (gettext would answer
+// it with the catalogue's header).
+wxString Translated(const wxString& key) { return key.empty() ? key : wxGetTranslation(key); }
+
+}  // namespace
+
 int AskPositiveNumber(const wxString& message, const wxString& caption, int& value, int minimum,
                       int maximum) {
-  const wxString shownMessage = wxGetTranslation(message);
-  const wxString shownCaption = wxStripMenuCodes(wxGetTranslation(caption));
+  const wxString shownMessage = Translated(message);
+  const wxString shownCaption = wxStripMenuCodes(Translated(caption));
   for (;;) {
     const long answer =
         pvGetNumberFromUser(shownMessage, wxString(), shownCaption, value, minimum, maximum);

@@ -12,4 +12,4 @@ case "$kind" in
 esac
 dir="${PV_BUILD_DIR:-$root/build/$kind}"
 cmake -S "$root" -B "$dir" "${args[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$(nproc)" ${PV_BUILD_TARGET:+--target "$PV_BUILD_TARGET"}

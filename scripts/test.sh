@@ -13,7 +13,12 @@ case "${1:-}" in
   --tsan) kind=tsan; shift; ctest_args+=(-L threads) ;;
 esac
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$kind"
+if [ "$kind" = tsan ]; then
+  # Only the threaded units run under ThreadSanitizer; build just those.
+  PV_BUILD_TARGET=pv_thread_tests "$root/scripts/build.sh" "$kind"
+else
+  "$root/scripts/build.sh" "$kind"
+fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"

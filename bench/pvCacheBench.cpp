@@ -5,6 +5,8 @@
 //      measured in a child process of its own so that generating the
 //      pictures does not count.
 // Usage: pv_cache_bench [--pause MS] [--keep DIR]
+//   --pause: the viewing pause per step (default 500 ms); --keep: generate the
+//   pictures into DIR, or reuse those already there, and leave them.
 //        pv_cache_bench --browse DIR COUNT WIDTH HEIGHT PAUSE_MS   (the child)
 
 #include <wx/app.h>
@@ -130,7 +132,7 @@ std::vector<wxString> GeneratePictures(const wxString& folder, const wxString& p
 void Pump(double milliseconds) {
   const auto start = Clock::now();
   do {
-    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
     wxMilliSleep(2);
   } while (MillisecondsSince(start) < milliseconds);
 }
@@ -212,8 +214,11 @@ void MeasureHit(const wxString& folder) {
   FreeImage_Unload(first);
 
   const int rounds = 300;
-  std::vector<double> hitMs, copyMs, allocCopyMs;
+  std::vector<double> hitMs, copyMs, allocCopyMs, coldCopyMs;
   std::vector<BYTE> source(bytes, 1), target(bytes, 0);
+  // Sources for a copy that starts outside the processor caches: 64 buffers
+  // of the same size (128 MB) read in turn.
+  std::vector<std::vector<BYTE>> coldSources(64, std::vector<BYTE>(bytes, 2));
   for (int i = 0; i < rounds; ++i) {
     auto start = Clock::now();
     FIBITMAP* copy = cache.GetFiBitmap(pictures[0], false, 1000, 667, 0, 0);
@@ -230,6 +235,11 @@ void MeasureHit(const wxString& folder) {
     std::memcpy(fresh, source.data(), bytes);
     allocCopyMs.push_back(MillisecondsSince(start));
     std::free(fresh);
+
+    const std::vector<BYTE>& cold = coldSources[size_t(i) % coldSources.size()];
+    start = Clock::now();
+    std::memcpy(target.data(), cold.data(), bytes);
+    coldCopyMs.push_back(MillisecondsSince(start));
   }
   std::printf("cache hit: GetFiBitmap copy of a %ux%u 24-bit entry (%zu bytes), %d rounds:\n",
               width, height, bytes, rounds);
@@ -239,6 +249,8 @@ void MeasureHit(const wxString& folder) {
               Percentile(copyMs, 0.95));
   std::printf("  malloc+memcpy   median %.3f ms  p95 %.3f ms\n", Percentile(allocCopyMs, 0.5),
               Percentile(allocCopyMs, 0.95));
+  std::printf("  memcpy, cold    median %.3f ms  p95 %.3f ms  (source not in the caches)\n",
+              Percentile(coldCopyMs, 0.5), Percentile(coldCopyMs, 0.95));
   std::printf("  decodes on the calling thread: %d (the first show only)\n", int(decodes.onMain));
 }
 
@@ -299,7 +311,7 @@ int Browse(const wxString& folder, int count, int width, int height, int pauseMs
   return 0;
 }
 
-void MeasureMemory(const wxString& folder) {
+void MeasureMemory(const wxString& folder, int pauseMs) {
   const auto start = Clock::now();
   if (GeneratePictures(folder, "big", 50, 6000, 4000).empty()) return;
   std::printf("(50 pictures of 24 MP generated in %.1f s)\n", MillisecondsSince(start) / 1000);
@@ -308,7 +320,8 @@ void MeasureMemory(const wxString& folder) {
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return;
   const std::string command = std::string("'") + self + "' --browse '" +
-                              static_cast<const char*>(folder.utf8_str()) + "' 50 1000 618 300";
+                              static_cast<const char*>(folder.utf8_str()) + "' 50 1000 618 " +
+                              std::to_string(pauseMs);
   if (std::system(command.c_str()) != 0) std::printf("memory: the browsing child failed\n");
 }
 
@@ -343,7 +356,7 @@ int main(int argc, char** argv) {
   MeasureWalk(folder, pauseMs);
   std::fflush(stdout);
   ShutdownImageLibrary();
-  MeasureMemory(folder);
+  MeasureMemory(folder, pauseMs);
   if (keep.empty()) wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
   return 0;
 }

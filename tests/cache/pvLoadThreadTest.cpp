@@ -17,6 +17,16 @@
 #include "support/pvFixtures.h"
 #include "support/pvTempDir.h"
 
+#if defined(__SANITIZE_THREAD__)
+// wxWidgets is not built with ThreadSanitizer. A detached wxThread touches
+// wx's own per-thread bookkeeping as it ends, after the last point the main
+// thread can synchronise with, and wx destroys that bookkeeping's mutex at
+// exit: a report about wx's internals, not about this program. Accesses made
+// inside uninstrumented libraries are left unchecked; locking through them
+// is still modelled and every access of our own is still checked.
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+#endif
+
 namespace {
 
 class TestHost : public pvLoaderHost {
@@ -78,7 +88,7 @@ class LoadThreadTest : public testing::Test {
     return false;
   }
   void ProcessEvents() {
-    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
   }
   bool WaitForEvents(size_t count) {
     return WaitUntil([&] { return collector.locations.size() >= count; });

@@ -94,8 +94,13 @@ wxThread::ExitCode pvLoadThread::Entry() {
   }
   Trace("%s Entry: exiting");
   cache.ClearBmpHash();
+  // A detached thread deletes itself as it ends; wait until Delete is done
+  // with this object.
+  while (!deleteCalled) wxMilliSleep(1);
   return nullptr;
 }
+
+void pvLoadThread::OnDelete() { deleteCalled = true; }
 
 void pvLoadThread::PostLoadFinished(const wxString& location) {
   // Checked and posted under targetLock, so that DetachTarget returning means

@@ -5,6 +5,8 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include <atomic>
+
 #include "engine/pvBitmapCache.h"
 #include "engine/pvFreeImage.h"
 #include "engine/pvLoaderHost.h"
@@ -66,9 +68,15 @@ class pvLoadThread : public wxThread {
 
  protected:
   ExitCode Entry() override;
+  /// Called by Delete on the deleting thread.
+  void OnDelete() override;
 
  private:
   void PostLoadFinished(const wxString& location);
+
+  // Set by OnDelete. Delete calls OnDelete after it has let the thread see
+  // the request, so the thread waits for it before ending and deleting itself.
+  std::atomic<bool> deleteCalled{false};
 
   pvLoaderHost* const host;
   pvBitmapCache cache;

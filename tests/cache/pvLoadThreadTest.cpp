@@ -175,37 +175,42 @@ TEST_F(LoadThreadTest, UndecodableLocationIsLoadedOnceAndServedAsNull) {
   Stop();
 }
 
-TEST_F(LoadThreadTest, QuittingDuringADecodePostsNothingAndTheHandshakeWaitsForTheDecode) {
+TEST_F(LoadThreadTest, StoppingDuringADecodePostsNothingAndTheHandshakeWaitsForTheDecode) {
   const wxString a = Picture("a");
-  std::mutex gateLock;
-  std::condition_variable gate;
-  bool open = false;
-  std::atomic<bool> decodeStarted{false}, decodeFinished{false};
-  Start([&](const wxString& l, bool in, int w, int h, int fast) {
-    decodeStarted = true;
-    {
-      std::unique_lock<std::mutex> lock(gateLock);
-      gate.wait(lock, [&] { return open; });
-    }
-    FIBITMAP* bitmap = LoadFiBitmap(l, in, w, h, fast);
-    decodeFinished = true;
-    return bitmap;
-  });
-  thread->Prepend(a, false, 200, 150, 0);
-  ASSERT_TRUE(WaitUntil([&] { return bool(decodeStarted); }));
+  // Quitting set first, as the main window's close does; or the handshake
+  // alone, which must keep the window it leaves behind free of events too.
+  for (bool quitting : {true, false}) {
+    SCOPED_TRACE(quitting ? "quitting" : "not quitting");
+    std::mutex gateLock;
+    std::condition_variable gate;
+    bool open = false;
+    std::atomic<bool> decodeStarted{false}, decodeFinished{false};
+    Start([&](const wxString& l, bool in, int w, int h, int fast) {
+      decodeStarted = true;
+      {
+        std::unique_lock<std::mutex> lock(gateLock);
+        gate.wait(lock, [&] { return open; });
+      }
+      FIBITMAP* bitmap = LoadFiBitmap(l, in, w, h, fast);
+      decodeFinished = true;
+      return bitmap;
+    });
+    thread->Prepend(a, false, 200, 150, 0);
+    ASSERT_TRUE(WaitUntil([&] { return bool(decodeStarted); }));
 
-  host.quitting = true;
-  std::thread opener([&] {
-    wxMilliSleep(300);
-    std::lock_guard<std::mutex> lock(gateLock);
-    open = true;
-    gate.notify_all();
-  });
-  Stop();
-  EXPECT_TRUE(decodeFinished);
-  opener.join();
-  ProcessEvents();
-  EXPECT_TRUE(collector.locations.empty());
+    host.quitting = quitting;
+    std::thread opener([&] {
+      wxMilliSleep(300);
+      std::lock_guard<std::mutex> lock(gateLock);
+      open = true;
+      gate.notify_all();
+    });
+    Stop();
+    EXPECT_TRUE(decodeFinished);
+    opener.join();
+    ProcessEvents();
+    EXPECT_TRUE(collector.locations.empty());
+  }
 }
 
 TEST_F(LoadThreadTest, StopWhileIdleDropsTheQueueAndReleasesTheCache) {

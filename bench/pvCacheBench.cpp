@@ -260,7 +260,7 @@ void MeasureWalk(const wxString& folder, int pauseMs) {
   if (pictures.empty()) return;
   std::printf(
       "walk: 20 pictures of 4000x3000 (12 MP, JPEG), view 1000x667, prefetch 2/1/3/2, "
-      "pause %d ms per step (generated in %.1f s)\n",
+      "pause %d ms per step (pictures ready in %.1f s)\n",
       pauseMs, MillisecondsSince(start) / 1000);
   BenchHost host;
   Window window;
@@ -314,7 +314,7 @@ int Browse(const wxString& folder, int count, int width, int height, int pauseMs
 void MeasureMemory(const wxString& folder, int pauseMs) {
   const auto start = Clock::now();
   if (GeneratePictures(folder, "big", 50, 6000, 4000).empty()) return;
-  std::printf("(50 pictures of 24 MP generated in %.1f s)\n", MillisecondsSince(start) / 1000);
+  std::printf("(50 pictures of 24 MP ready in %.1f s)\n", MillisecondsSince(start) / 1000);
   std::fflush(stdout);
   char self[4096] = {0};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

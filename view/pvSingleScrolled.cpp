@@ -127,6 +127,8 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
   SetStatus(kStatusFileSize, FormatFileSize(location, inArchive));
   SetStatus(kStatusPictureSize, DescribePictureSize(fast != 0));
   SetStatus(kStatusLoadTime, wxString::Format("%.3f s", watch.Time() / 1000.0));
+  pvTrace(wxString::Format("%s ShowPicture: %s %dx%d fast=%d in %ld ms", ThreadTag(), location,
+                           bitmapWidth, bitmapHeight, shownFast, watch.Time()));
   return true;
 }
 

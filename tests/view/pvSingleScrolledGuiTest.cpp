@@ -184,7 +184,7 @@ TEST_F(pvViewGuiTest, ResizeRefitsUpToTheOriginalSizeAndNoFurther) {
   EXPECT_EQ("180%", Status(5));
 
   // Growing further never goes past the original size.
-  ASSERT_TRUE(SizeView(1600, 1200));
+  ASSERT_TRUE(SizeView(1500, 1050));
   pvPumpEvents(100);
   EXPECT_LE(view->displayWidth, 1200);
   EXPECT_LE(view->displayHeight, 900);

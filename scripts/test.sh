@@ -23,7 +23,9 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+# The toolkit's own thread bookkeeping is not instrumented; its internal
+# accesses would be reported as races inside wx, not in our code.
+export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
 # GTK prints harmless warnings about accessibility and themes under Xvfb.
 export NO_AT_BRIDGE=1
 

@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/regex.h>
 #include <wx/settings.h>
+#include <wx/splitter.h>
 #include <wx/statusbr.h>
 
 #include <mutex>
@@ -323,10 +324,10 @@ TEST_F(pvViewGuiTest, RotationsThatCannotTouchTheFileHappenInMemoryAndMarkModifi
   } cases[] = {
       {"picture.png", 300, 200}, {"partial.jpg", 641, 481},  // not a whole number of MCU blocks
   };
+  for (const Case& c : cases) ASSERT_TRUE(pvWritePicture(dir.Join(c.name), c.width, c.height));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const wxString path = dir.Join(c.name);
-    ASSERT_TRUE(pvWritePicture(path, c.width, c.height));
     const std::string bytes = pvReadFile(path);
     ASSERT_TRUE(Locate(path));
     ASSERT_FALSE(wxGetApp().IsModified());
@@ -482,6 +483,36 @@ TEST_F(pvViewGuiTest, FullScreenInAndOut) {
   view->GetScrollPixelsPerUnit(&xUnit, &yUnit);
   EXPECT_EQ(1, xUnit);
   EXPECT_TRUE(frame->IsShown());
+}
+
+TEST_F(pvViewGuiTest, FullScreenTakesThePanesBesideTheViewOutAndPutsThemBack) {
+  frame->Action(pvID_PANEL_FILESYSTEM);
+  frame->Action(pvID_PANEL_THUMBNAIL);
+  struct Split {
+    wxSplitterWindow* splitter;
+    wxWindow* window1;
+    wxWindow* window2;
+  };
+  std::vector<Split> splits;
+  for (wxWindow* w = view->GetParent(); w && w != frame; w = w->GetParent())
+    if (auto* splitter = wxDynamicCast(w, wxSplitterWindow))
+      if (splitter->IsSplit())
+        splits.push_back({splitter, splitter->GetWindow1(), splitter->GetWindow2()});
+  if (splits.empty()) GTEST_SKIP() << "this main window shows no pane beside the view";
+
+  const wxString path = dir.Join("panes.png");
+  ASSERT_TRUE(pvWritePicture(path, 300, 200));
+  ASSERT_TRUE(Locate(path));
+  view->SetFullScreen(true);
+  for (const Split& split : splits) EXPECT_FALSE(split.splitter->IsSplit());
+  EXPECT_TRUE(view->IsShownOnScreen());
+
+  view->SetFullScreen(false);
+  for (const Split& split : splits) {
+    EXPECT_TRUE(split.splitter->IsSplit());
+    EXPECT_EQ(split.window1, split.splitter->GetWindow1());
+    EXPECT_EQ(split.window2, split.splitter->GetWindow2());
+  }
 }
 
 TEST_F(pvViewGuiTest, LeavingFullScreenAfterAFullStartShowsTheWindow) {

@@ -431,7 +431,6 @@ void pvSingleScrolled::ReAddBody(int border) {
 }
 
 void pvSingleScrolled::UnsplitPanes() {
-  unsplitPanes.clear();
   // Every split splitter between the view and the frame holds a pane beside
   // the view (the trees, the thumbnails): take it out, remembering it.
   wxWindow* child = this;

@@ -36,8 +36,9 @@ bool pvComputeZoomScale(const pvZoomInput& input, double* scale);
 
 /// Largest display image the view renders: each side at most this many pixels...
 constexpr int pvMaxDisplaySide = 32767;
-/// ...and at most this many pixels in all (512 MiB as 32-bit pixels).
-constexpr long long pvMaxDisplayPixels = 1LL << 27;
+/// ...and at most this many pixels in all (8192 x 8192; 256 MiB as 32-bit
+/// pixels, and the toolkit holds a drawable copy besides).
+constexpr long long pvMaxDisplayPixels = 1LL << 26;
 
 /// The display size for `bitmap` at `scale` (sides truncated). False when no
 /// display image can be made at that scale: a scale of 0 or below, a side

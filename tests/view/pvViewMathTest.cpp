@@ -90,7 +90,9 @@ TEST(pvViewMathTest, DisplaySizeTruncatesAndRefusesWhatCannotBeShown) {
       {{300, 200}, -1000, false, {}},
       {{40000, 10}, 10000, false, {}},     // a side beyond the limit
       {{20000, 20000}, 10000, false, {}},  // too many pixels
-      {{11585, 11585}, 10000, true, {11585, 11585}},
+      {{8192, 8192}, 10000, true, {8192, 8192}},
+      {{8193, 8192}, 10000, false, {}},
+      {{4000, 3000}, 21000, true, {8400, 6300}},  // a 12 MP photograph at 210 %
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bitmap.x << "x" << c.bitmap.y << " at " << c.scale);

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/pvArchiveMember.h"
@@ -134,8 +135,9 @@ FIBITMAP* DecodeOnce(FREE_IMAGE_FORMAT fif, const Source& source, int flags) {
 
 FIBITMAP* Decode(FREE_IMAGE_FORMAT fif, const Source& source, int flags) {
   if (fif != FIF_RAW || (flags & RAW_PREVIEW) == 0) return DecodeOnce(fif, source, flags);
-  // LibRaw yields no preview for some cameras; a half-size development of
-  // the raw data is the next quickest picture.
+  // LibRaw yields no preview for some cameras (and then fails to develop the
+  // full picture as well); a half-size development in 8 bits per channel is
+  // the next quickest picture and often succeeds.
   std::vector<wxString> previewMessages;
   FIBITMAP* dib = nullptr;
   {
@@ -150,7 +152,7 @@ FIBITMAP* Decode(FREE_IMAGE_FORMAT fif, const Source& source, int flags) {
   std::vector<wxString> halfMessages;
   {
     HoldMessages hold;
-    dib = DecodeOnce(fif, source, RAW_HALFSIZE);
+    dib = DecodeOnce(fif, source, RAW_HALFSIZE | RAW_DISPLAY);
     halfMessages = hold.Take();
   }
   RouteMessages(dib || !halfMessages.empty() ? halfMessages : previewMessages);
@@ -386,7 +388,8 @@ FIBITMAP* ConvertNonStandard(FIBITMAP* bitmap) {
 // ---------------------------------------------------------------------------
 
 void OnImageLibraryMessage(FREE_IMAGE_FORMAT, const char* message) {
-  RouteMessage(MessageText(message));
+  const wxString text = MessageText(message);
+  if (!text.empty()) RouteMessage(text);
 }
 
 void pvSetImageMessageHandler(pvImageMessageHandler handler) {
@@ -403,7 +406,9 @@ std::vector<pvImageMessage> pvTakeImageMessages() {
   return taken;
 }
 
-void pvReportImageMessage(const wxString& text) { RouteMessage(text); }
+void pvReportImageMessage(const wxString& text) {
+  if (!text.empty()) RouteMessage(text);
+}
 
 bool InitImageLibrary() {
   FreeImage_Initialise(FALSE);
@@ -414,6 +419,10 @@ bool InitImageLibrary() {
   (void)wxString("x", *wxConvCurrent);
   (void)wxString("x", wxConvLocal);
   (void)wxThread::IsMain();
+  // The first wxLogNull on a secondary thread makes the toolkit create its
+  // per-thread data and the lock guarding it; a throwaway thread does that
+  // now, so that two workers never race to create them.
+  std::thread([] { wxLogNull quiet; }).join();
   Wildcards();
   return true;
 }

@@ -114,14 +114,15 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
   ReplaceBitmap(Fetch(requested.GetWidth(), requested.GetHeight(), rotation, fast));
   shownFast = app.loadThread ? fast : 0;
   selection = wxRect();
+  app.SetModified(false);
+  // A picture that does not load leaves the last display image as it was.
+  if (!bitmap) return false;
   displayWidth = bitmapWidth;
   displayHeight = bitmapHeight;
-  app.SetModified(false);
-  if (!bitmap) return false;
 
   scale = 10000.0;
   pressPoint = wxPoint(0, 0);
-  Zoom(settings.fixedStyle, !keepSelection);
+  ZoomOrFit(settings.fixedStyle, !keepSelection);
 
   SetStatus(kStatusLocation, pvLocationStatusText(location, inArchive));
   SetStatus(kStatusFileSize, FormatFileSize(location, inArchive));
@@ -154,7 +155,12 @@ bool pvSingleScrolled::Zoom(int mode, bool redraw) {
   if (!bitmap || bitmapWidth <= 0 || bitmapHeight <= 0) return false;
   pvApp& app = wxGetApp();
   pvSettings& settings = app.settings;
-  const wxSize client = GetClientSize();
+  // A fitted picture never needs scroll bars, so it may fill the area they
+  // take while the previous display image still needs them (the toolkit
+  // sends no size event when they go).
+  const bool fitting = mode == pvZOOM_AUTO_FIT || mode == pvZOOM_FIT;
+  const wxSize client =
+      fitting && !IsInFullScreen() ? GetSize() - GetWindowBorderSize() : GetClientSize();
 
   pvZoomInput input;
   input.mode = mode;
@@ -204,6 +210,14 @@ bool pvSingleScrolled::Zoom(int mode, bool redraw) {
   if (!redraw && settings.fixedStyle != pvZOOM_FIXED_SCALE) Update();
   app.viewReady = true;
   return true;
+}
+
+void pvSingleScrolled::ZoomOrFit(int mode, bool redraw) {
+  if (Zoom(mode, redraw) || Zoom(pvZOOM_AUTO_FIT, redraw)) return;
+  // Not even a fit could be rendered (no client area yet): show nothing
+  // rather than the previous picture; the next size change fits this one.
+  displayImage = wxBitmap();
+  Refresh();
 }
 
 void pvSingleScrolled::UpdateScrollbars() {
@@ -267,7 +281,7 @@ bool pvSingleScrolled::Rotate(bool clockwise) {
     transformed = pvRotateJpegFile(location, clockwise) == pvJpegRotateResult::Done;
 
   ReplaceBitmap(turned);
-  if (!Zoom(pvZOOM_FIXED_SCALE, true)) Zoom(pvZOOM_FIT, true);
+  ZoomOrFit(pvZOOM_FIXED_SCALE, true);
   displayWidth = displayImage.IsOk() ? displayImage.GetWidth() : 0;
   displayHeight = displayImage.IsOk() ? displayImage.GetHeight() : 0;
   drawOffset = wxPoint(0, 0);

@@ -127,6 +127,9 @@ class pvSingleScrolled : public wxScrolledWindow {
   // Decodes through the cache, or directly when there is no loader.
   FIBITMAP* Fetch(int width, int height, int rotation, int fast) const;
   void ReplaceBitmap(FIBITMAP* replacement);
+  // Zoom, falling back to auto fit for a new working bitmap that cannot be
+  // shown in `mode`; clears the display image when neither works.
+  void ZoomOrFit(int mode, bool redraw);
   // Rescales and converts the working bitmap; invalid on failure.
   wxBitmap Render(wxSize display) const;
   // Scroll bars and viewport after a zoom, turn or size change, clamped.

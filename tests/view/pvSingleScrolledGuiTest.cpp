@@ -228,6 +228,26 @@ TEST_F(pvViewGuiTest, ZoomStepsAndRefusedScales) {
   EXPECT_EQ(paintsBefore, PaintCount());  // nothing new to paint
 }
 
+TEST_F(pvViewGuiTest, AFixedScaleTooLargeForAPictureFallsBackToAutoFit) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString first = dir.Join("first.png");
+  const wxString second = dir.Join("second.png");
+  ASSERT_TRUE(pvWritePicture(first, 300, 200));
+  ASSERT_TRUE(pvWritePicture(second, 2000, 1500));
+  pvSettings& settings = wxGetApp().settings;
+  settings.fixedStyle = pvZOOM_FIXED_SCALE;
+  settings.scale = 50000;  // 500 %: fine for the small picture...
+  ASSERT_TRUE(Locate(first));
+  EXPECT_EQ(1500, view->displayWidth);
+
+  // ...far beyond what the large one may be rendered at: it is fitted
+  // instead, never left showing the previous picture.
+  ASSERT_TRUE(Locate(second));
+  EXPECT_DOUBLE_EQ(4000.0, view->scale);
+  EXPECT_EQ(800, view->displayImage.GetWidth());
+  EXPECT_EQ(800, view->displayWidth);
+}
+
 TEST_F(pvViewGuiTest, ZoomModesScrollingAndTheMouseReadout) {
   ASSERT_TRUE(SizeView(800, 600));
   const wxString path = dir.Join("big.png");

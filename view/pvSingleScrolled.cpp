@@ -275,9 +275,13 @@ bool pvSingleScrolled::Rotate(bool clockwise) {
   FIBITMAP* turned = pvRotateQuarterTurns(bitmap, clockwise ? 1 : -1);
   if (!turned) return false;
 
+  // With "FixedRotation" a turn changes the rotation every picture is shown
+  // at, which the cache applies on top of the file: turning the file as well
+  // would turn this picture twice.
   bool transformed = false;
-  if (!app.IsModified() && !inArchive && GetImageFormat(location, true) == FIF_JPEG &&
-      wxFileName::FileExists(location) && access(location.utf8_str(), W_OK) == 0)
+  if (!app.IsModified() && !app.settings.fixedRotation && !inArchive &&
+      GetImageFormat(location, true) == FIF_JPEG && wxFileName::FileExists(location) &&
+      access(location.utf8_str(), W_OK) == 0)
     transformed = pvRotateJpegFile(location, clockwise) == pvJpegRotateResult::Done;
 
   ReplaceBitmap(turned);

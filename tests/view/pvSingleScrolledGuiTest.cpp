@@ -341,14 +341,18 @@ TEST_F(pvViewGuiTest, RotationsThatCannotTouchTheFileHappenInMemoryAndMarkModifi
   struct Case {
     const char* name;
     int width, height;
+    bool fixedRotation;
   } cases[] = {
-      {"picture.png", 300, 200}, {"partial.jpg", 641, 481},  // not a whole number of MCU blocks
+      {"picture.png", 300, 200, false},
+      {"partial.jpg", 641, 481, false},  // not a whole number of MCU blocks
+      {"fixed.jpg", 640, 480, true},     // the turn belongs to the fixed rotation
   };
   for (const Case& c : cases) ASSERT_TRUE(pvWritePicture(dir.Join(c.name), c.width, c.height));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const wxString path = dir.Join(c.name);
     const std::string bytes = pvReadFile(path);
+    wxGetApp().settings.fixedRotation = c.fixedRotation;
     ASSERT_TRUE(Locate(path));
     ASSERT_FALSE(wxGetApp().IsModified());
 

@@ -442,9 +442,14 @@ void pvSingleScrolled::ReAddBody(int border) {
   wxWindow* body = this;
   while (body->GetParent() && body->GetParent() != frame) body = body->GetParent();
   if (body->GetParent() != frame) return;
+  // Changed in place, so that the body keeps its place among any other
+  // items of the sizer.
   wxSizer* sizer = frame->GetSizer();
-  sizer->Detach(body);
-  sizer->Add(body, 1, wxEXPAND | wxALL, border);
+  wxSizerItem* item = sizer->GetItem(body);
+  if (!item) item = sizer->Add(body);
+  item->SetProportion(1);
+  item->SetFlag(wxEXPAND | wxALL);
+  item->SetBorder(border);
   sizer->Layout();
 }
 

@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/regex.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 
@@ -450,9 +451,15 @@ TEST_F(pvViewGuiTest, FullScreenInAndOut) {
   view->contextMenu->Append(pvID_QUIT, "Quit");
   const wxColour normalBackground = view->GetBackgroundColour();
 
+  // The window holding the view in the frame's sizer loses its border.
+  wxWindow* body = view;
+  while (body->GetParent() != frame) body = body->GetParent();
+  ASSERT_TRUE(frame->GetSizer() && frame->GetSizer()->GetItem(body));
+
   view->SetFullScreen(true);
   EXPECT_TRUE(frame->IsFullScreen());
   EXPECT_TRUE(view->IsInFullScreen());
+  EXPECT_EQ(0, frame->GetSizer()->GetItem(body)->GetBorder());
   EXPECT_TRUE(wxGetApp().viewReady);
   EXPECT_EQ(*wxBLACK, view->GetBackgroundColour());
   ASSERT_TRUE(view->contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR));
@@ -500,6 +507,7 @@ TEST_F(pvViewGuiTest, FullScreenInAndOut) {
 
   view->SetFullScreen(false);
   EXPECT_FALSE(frame->IsFullScreen());
+  EXPECT_EQ(2, frame->GetSizer()->GetItem(body)->GetBorder());
   EXPECT_FALSE(view->contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR));
   EXPECT_EQ(normalBackground, view->GetBackgroundColour());
   EXPECT_NE(GDK_CURSOR_IS_PIXMAP, gdk_cursor_get_cursor_type(view->GetCursor().GetCursor()));

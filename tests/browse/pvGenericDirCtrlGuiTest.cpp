@@ -230,6 +230,7 @@ TEST_F(DirCtrlTest, OddFoldersNeitherHangNorCrash) {
   chmod(locked.fn_str(), 0);
   const wxString loop = dir.MakeDir("loop");
   ASSERT_EQ(symlink("..", (loop + "/up").fn_str()), 0);
+  ASSERT_EQ(symlink("self.jpg", dir.Join("self.jpg").fn_str()), 0);
   // A name that is no valid UTF-8 and one with a line break.
   const std::string bad = std::string(dir.Path().fn_str()) + "/bad\xff.jpg";
   {
@@ -252,6 +253,18 @@ TEST_F(DirCtrlTest, OddFoldersNeitherHangNorCrash) {
   EXPECT_TRUE(tree->LocatePath(dir.Join("line\nbreak.jpg")));
   EXPECT_EQ(tree->GetFilePath(), dir.Join("line\nbreak.jpg"));
   chmod(locked.fn_str(), 0700);
+}
+
+TEST_F(DirCtrlTest, FolderOfTenThousandFilesListsEveryPicture) {
+  const wxString big = dir.MakeDir("big");
+  for (int i = 0; i < 10000; ++i)
+    Touch(big + wxString::Format(i % 2 ? "/f%05d.jpg" : "/f%05d.TXT", i));
+  ASSERT_TRUE(pvWritePicture(big + "/a.jpg", 8, 8));
+  EXPECT_TRUE(tree->LocatePath(big));
+  EXPECT_EQ(tree->GetFilePath(), big + "/a.jpg");
+  EXPECT_EQ(tree->GetTreeCtrl()->GetChildrenCount(
+                tree->GetTreeCtrl()->GetItemParent(tree->GetTreeCtrl()->GetSelection()), false),
+            5001u);
 }
 
 }  // namespace

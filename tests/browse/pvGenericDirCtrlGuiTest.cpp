@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,36 @@ TEST_F(DirCtrlTest, FolderOfTenThousandFilesListsEveryPicture) {
   EXPECT_EQ(tree->GetTreeCtrl()->GetChildrenCount(
                 tree->GetTreeCtrl()->GetItemParent(tree->GetTreeCtrl()->GetSelection()), false),
             5001u);
+}
+
+TEST_F(DirCtrlTest, PopupMenuInOrder) {
+  const int expected[] = {
+      pvID_CUT_FILE,     pvID_COPY_FILE,    pvID_PASTE_FILE, pvID_DELETE_FILE,   wxID_SEPARATOR,
+      pvID_MOVE_FILE_TO, pvID_COPY_FILE_TO, wxID_SEPARATOR,  pvID_NEW_DIRECTORY, pvID_RENAME_FILE,
+      pvID_SAVE_AS,      wxID_SEPARATOR,    pvID_PAGE_SETUP, pvID_PRINT_PREVIEW, pvID_PRINT,
+      wxID_SEPARATOR,    pvID_EXPLORE,      wxID_SEPARATOR,  pvID_PROPERTIES,    pvID_METADATA};
+  ASSERT_NE(tree->contextMenu, nullptr);
+  ASSERT_EQ(tree->contextMenu->GetMenuItemCount(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tree->contextMenu->FindItemByPosition(i)->GetId(), expected[i]);
+  }
+  EXPECT_EQ(tree->contextMenu->GetLabel(pvID_PROPERTIES), "Prope&rties\t[");
+}
+
+TEST(DirCtrlDefaultPath, FavoriteUnlessALocateIsPending) {
+  pvTempDir dir;
+  pvApp& app = wxGetApp();
+  const wxString favorite = app.settings.favorite;
+  app.settings.favorite = dir.Path();
+  pvFrame* frame = pvTestMakeFrame();
+  EXPECT_EQ(frame->dirCtrl->GetDefaultPath(), dir.Path());
+  app.commands.Add("locate");
+  frame = pvTestMakeFrame();
+  EXPECT_NE(frame->dirCtrl->GetDefaultPath(), dir.Path());
+  app.commands.RemoveAt(app.commands.size() - 1);
+  pvTestDestroyFrame();
+  app.settings.favorite = favorite;
 }
 
 }  // namespace

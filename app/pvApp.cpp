@@ -22,6 +22,7 @@
 #include "app/pvCommandLine.h"
 #include "engine/pvImageEngine.h"
 #include "engine/pvLoadThread.h"
+#include "engine/pvTrace.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "view/pvSingleScrolled.h"
@@ -141,10 +142,13 @@ bool pvApp::OnInit() {
   SetInterruptRequested(false);
   SetInterruptible(false);
 
+  pvTrace("[main] OnInit: image library ready");
   SetLanguage(programDir, wxLANGUAGE_DEFAULT);
   configPresent = InitSettings(&settings, programDir);
+  pvTrace("[main] OnInit: language and settings ready");
 
   frame = new pvFrame();
+  pvTrace("[main] OnInit: main window built");
   frame->SetSize(1000, 618);
   frame->Centre(wxBOTH);
   SetTopWindow(frame);
@@ -273,7 +277,11 @@ bool pvApp::SetLanguage(const wxString& catalogueDir, int language) {
     locale->Init(wxLANGUAGE_ENGLISH, wxLOCALE_LOAD_DEFAULT);
     found = false;
   } else {
-    locale->Init(language, wxLOCALE_LOAD_DEFAULT);
+    // The system's own language is set up from the environment as it
+    // stands; naming it instead makes the toolkit try every variant of its
+    // name until one is installed, which costs half a second at start-up.
+    const bool systemLanguage = language == wxLocale::GetSystemLanguage();
+    locale->Init(systemLanguage ? int(wxLANGUAGE_DEFAULT) : language, wxLOCALE_LOAD_DEFAULT);
     locale->AddCatalogLookupPathPrefix(catalogueDir);
     if (language == wxLANGUAGE_ENGLISH) {
       found = true;

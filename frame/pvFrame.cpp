@@ -1,24 +1,71 @@
 #include "frame/pvFrame.h"
 
+#include <wx/dcclient.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/toolbar.h>
 
 #include "app/pvApp.h"
+#include "browse/pvGenericDirCtrl.h"
+#include "browse/pvMultipleScrolled.h"
+#include "browse/pvVirtualDirCtrl.h"
 #include "engine/pvImageEngine.h"
 #include "engine/pvLoadThread.h"
+#include "frame/pvAboutDialog.h"
 #include "frame/pvCommandIds.h"
+#include "frame/pvDroppedFiles.h"
+#include "frame/pvFilesDroppedEvent.h"
+#include "frame/pvMenuBuilder.h"
+#include "frame/pvScrolledDropTarget.h"
+#include "frame/pvStatusBar.h"
+#include "frame/pvTaskBarIcon.h"
+#include "frame/pvToolBarSize.h"
 #include "resources/pvResources.h"
 #include "view/pvSingleScrolled.h"
 
+namespace {
+
+constexpr int kLeftPaneWidth = 250;
+constexpr int kLowerPaneHeight = -200;
+const wxSize kInitialBodySize(1000, 600);
+
+// The first picture directly in `folder` in name order; `path` itself when
+// it is not a folder.
+wxString FirstPictureOf(const wxString& path) {
+  if (!wxFileName::DirExists(path)) return path;
+  wxDir dir(path);
+  wxArrayString names;
+  wxString name;
+  for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+       more; more = dir.GetNext(&name))
+    if (IsSupportedFile(name)) names.push_back(name);
+  if (names.empty()) return wxString();
+  names.Sort();
+  return wxFileName(path, names[0]).GetFullPath();
+}
+
+void CheckIn(wxMenu* menu, int id, bool on) {
+  if (menu && menu->FindItem(id) && menu->FindItem(id)->IsCheckable()) menu->Check(id, on);
+}
+
+void EnableIn(wxMenu* menu, int id, bool enable) {
+  if (menu && menu->FindItem(id)) menu->Enable(id, enable);
+}
+
+}  // namespace
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(pvFrame, wxFrame)
+  EVT_MENU(pvID_ABOUT, pvFrame::OnAbout)
   EVT_MENU(pvID_QUIT, pvFrame::OnQuit)
   EVT_MENU(wxID_ANY, pvFrame::OnMenu)
+  EVT_SIZE(pvFrame::OnSize)
   EVT_CLOSE(pvFrame::OnClose)
   EVT_COMMAND(wxID_ANY, pvEVT_LOAD_FINISHED, pvFrame::OnLoadFinished)
+  EVT_PV_FILES_DROPPED(pvFrame::OnFilesDropped)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -27,68 +74,443 @@ wxEND_EVENT_TABLE()
               "frame") {
   frameIcon = pvGetResourceIcon("ICON_APP");
   SetIcon(frameIcon);
-  CreateStatusBar(7);
+
+  BuildMenuBar();
+  if (wxToolBar* old = GetToolBar()) {
+    SetToolBar(nullptr);
+    delete old;
+  }
+  BuildToolBar(true);
+
+  statusBar = new pvStatusBar(this);
+  SetStatusBar(statusBar);
 
   auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-  pictureView = new pvSingleScrolled(this, this);
-  sizer->Add(pictureView, 1, wxEXPAND | wxALL, 2);
   SetSizer(sizer);
+  // The sizer gives the body its real size; a start size that holds every
+  // pane keeps the trees from being laid out below zero until then.
+  mainSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, kInitialBodySize,
+                                      wxSP_PERMIT_UNSPLIT, "splitter");
+  leftSplitter = new wxSplitterWindow(mainSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxSP_PERMIT_UNSPLIT, "splitter");
+  rightSplitter = new wxSplitterWindow(mainSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxSP_PERMIT_UNSPLIT, "splitter");
+  mainSplitter->SplitVertically(leftSplitter, rightSplitter, kLeftPaneWidth);
+
+  dirCtrl = new pvGenericDirCtrl(leftSplitter, this);
+  archiveCtrl = new pvVirtualDirCtrl(leftSplitter, this);
+  leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);
+
+  pictureView = new pvSingleScrolled(this, rightSplitter);
+  thumbnailPanel = new pvMultipleScrolled(rightSplitter, this);
+  rightSplitter->SplitHorizontally(pictureView, thumbnailPanel, kLowerPaneHeight);
+  // Until the view installs a drop target of its own, drops on it reach the
+  // frame through this one.
+  if (!pictureView->GetDropTarget()) pictureView->SetDropTarget(new pvScrolledDropTarget(this));
+
+  sizer->Add(mainSplitter, 1, wxEXPAND | wxALL, 2);
+
+  SetFilesystemPanel(false);
+  SetArchivePanel(false);
+  SetThumbnailPanel(false);
+
+  statusBarShown = false;
+  summaryShown = false;
+  slideShowRunning = false;
+  navigatingHistory = false;
+  slideShowPaused = false;
+  slideShowFolders.clear();
+  slideShowFolderIndex = 0;
+  history.clear();
+  historyIndex = -1;
+  branchPoint = -1;
+  branchHistory.clear();
+  branchIndex = -1;
+
+  BuildAccelerators();
+  trayIcon = new pvTaskBarIcon(this);
+
+  pageSetupData.SetPaperId(wxPAPER_A4);
+  pageSetupData.SetMarginTopLeft(wxPoint(10, 10));
+  pageSetupData.SetMarginBottomRight(wxPoint(10, 10));
+  pageSetupData.SetDefaultMinMargins(true);
+  wxPrintData& print = pageSetupData.GetPrintData();
+  print.SetBin(wxPRINTBIN_DEFAULT);
+  print.SetColour(true);
+  print.SetQuality(wxPRINT_QUALITY_HIGH);
+
+  CreateManagers();
 }
 
-pvFrame::~pvFrame() = default;
+pvFrame::~pvFrame() {
+  // The loader posts to this window; nothing may reach it once it is gone.
+  if (wxTheApp) {
+    pvApp& app = wxGetApp();
+    if (app.loadThread) app.loadThread->DetachTarget();
+  }
+  if (trayIcon) trayIcon->Destroy();
+  trayIcon = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
 
 bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
   switch (id) {
+    case pvID_INTERRUPT:
+      return Interrupt();
+    case pvID_MINIMIZE:
+      Minimize(wxTaskBarIcon::IsAvailable());
+      return true;
+    case pvID_PANEL_FILESYSTEM:
+      ToggleFilesystemPanel();
+      return true;
+    case pvID_PANEL_ARCHIVE:
+      ToggleArchivePanel();
+      return true;
+    case pvID_PANEL_THUMBNAIL:
+      ToggleThumbnailPanel();
+      return true;
     case pvID_LOCATE:
       return Locate(text1);
-    case pvID_MINIMIZE:
-      Iconize(true);
+    case pvID_FULLSCREEN_STATUS_BAR:
+      if (IsFullScreen()) ToggleStatusBar();
+      return true;
+    case pvID_SUMMARY:
+      ToggleSummary();
       return true;
     default:
       return false;
   }
 }
 
+bool pvFrame::Interrupt() {
+  if (!wxGetApp().SetInterruptRequested(true)) return true;
+  EnableMenuItem(pvID_INTERRUPT, false);
+  if (wxToolBar* tools = GetToolBar())
+    if (tools->FindById(pvID_INTERRUPT)) tools->EnableTool(pvID_INTERRUPT, false);
+  return true;
+}
+
+void pvFrame::ToggleSummary() {
+  summaryShown = !summaryShown;
+  CheckMenuItem(pvID_SUMMARY, summaryShown);
+  if (!pictureView) return;
+  CheckIn(pictureView->contextMenu, pvID_SUMMARY, summaryShown);
+  if (summaryShown) {
+    wxClientDC dc(pictureView);
+    pictureView->DrawSummary(dc);
+  } else {
+    pictureView->Refresh();
+  }
+}
+
 bool pvFrame::Locate(const wxString& path) {
   if (path.empty() || !pictureView) return false;
-  wxString picture = path;
-  if (wxFileName::DirExists(path)) {
-    // The first picture of the folder, in name order, stepping over sub-folders.
-    wxDir dir(path);
-    wxArrayString names;
-    wxString name;
-    for (bool more =
-             dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
-         more; more = dir.GetNext(&name))
-      if (IsSupportedFile(name)) names.push_back(name);
-    if (names.empty()) return false;
-    names.Sort();
-    picture = path + "/" + names[0];
-  }
+  wxString picture;
+  if (dirCtrl && dirCtrl->LocatePath(path)) picture = dirCtrl->GetFilePath();
+  // A picture the tree does not list (or cannot reach) is still shown.
+  if (picture.empty()) picture = FirstPictureOf(path);
+  if (picture.empty()) return false;
   return pictureView->ShowPicture(picture, false, false);
 }
 
-wxString pvFrame::CurrentLocation(bool, bool) const {
-  return pictureView ? pictureView->GetLocation() : wxString();
+void pvFrame::Minimize(bool toTray) {
+  if (toTray && trayIcon) {
+    trayIcon->SetIcon(frameIcon, "Pictova");
+    Hide();
+    return;
+  }
+  Iconize(true);
+  if (!IsShown()) Show();
+}
+
+// ---------------------------------------------------------------------------
+// Bars
+
+void pvFrame::BuildMenuBar() {
+  if (wxMenuBar* old = GetMenuBar()) {
+    SetMenuBar(nullptr);
+    delete old;
+  }
+  SetMenuBar(pvCreateMainMenuBar());
+}
+
+void pvFrame::BuildToolBar(bool create) {
+  if (create) CreateToolBar(wxNO_BORDER | wxTB_FLAT | wxTB_HORIZONTAL, wxID_ANY, "toolbar");
+  wxToolBar* tools = GetToolBar();
+  if (!tools) return;
+
+  const int size = ChooseToolBitmapSize(tools);
+  // A new toolbar already reports a bitmap size before it holds any tool.
+  if (size == tools->GetToolBitmapSize().GetWidth() && tools->GetToolsCount() > 0) return;
+  FillToolBar(tools, size);
+  // The first filling shows how wide the theme really makes a tool; the
+  // size chosen before, with assumed widths, may not fit.
+  const int measured = ChooseToolBitmapSize(tools);
+  if (measured != size) FillToolBar(tools, measured);
+}
+
+int pvFrame::ChooseToolBitmapSize(wxToolBar* tools) const {
+  int extra = tools->GetToolSize().GetWidth() - tools->GetToolBitmapSize().GetWidth();
+  int separation = tools->GetToolSeparation();
+  pvMeasureToolBar(tools, &extra, &separation);
+  return pvChooseToolBitmapSize(GetClientSize().GetWidth(), extra, separation);
+}
+
+void pvFrame::FillToolBar(wxToolBar* tools, int size) {
+  pvFillToolBar(tools, size);
+  tools->Realize();
+  pvApp& app = wxGetApp();
+  tools->EnableTool(pvID_SAVE, app.IsModified() && !archiveShown);
+  tools->EnableTool(pvID_INTERRUPT, app.IsInterruptible());
+  tools->ToggleTool(pvID_PANEL_FILESYSTEM, filesystemShown);
+  tools->ToggleTool(pvID_PANEL_ARCHIVE, archiveShown);
+  tools->ToggleTool(pvID_PANEL_THUMBNAIL, thumbnailShown);
+}
+
+void pvFrame::BuildAccelerators() {
+  const wxAcceleratorTable table = pvCreateAccelerators();
+  SetAcceleratorTable(table);
+}
+
+void pvFrame::CreateManagers() {
+  // The manager dialogs refresh their own texts once they exist; while one
+  // is missing, the commands that would show or configure it are off.
+  EnableMenuItem(pvID_RESCALE_MANAGER, rescaleManager != nullptr);
+  EnableMenuItem(pvID_RESCALE_MAX_CONCURRENT, rescaleManager != nullptr);
+  EnableMenuItem(pvID_WEBALBUM_MANAGER, webAlbumManager != nullptr);
+  EnableMenuItem(pvID_WEBALBUM_MAX_CONCURRENT, webAlbumManager != nullptr);
+}
+
+void pvFrame::UpdateMenuStates() {
+  pvApp& app = wxGetApp();
+  const pvSettings& settings = app.settings;
+
+  SetPanelCheck(pvID_PANEL_FILESYSTEM, filesystemShown);
+  SetPanelCheck(pvID_PANEL_ARCHIVE, archiveShown);
+  SetPanelCheck(pvID_PANEL_THUMBNAIL, thumbnailShown);
+  CheckMenuItem(pvID_SUMMARY, summaryShown);
+
+  // Save, Save As and Interrupt follow the application flags, which are all
+  // off at start-up; a rebuild while one is set must not switch it off.
+  const bool modified = app.IsModified() && !archiveShown;
+  const bool selected = app.IsFileSelected() && !archiveShown;
+  EnableMenuItem(pvID_SAVE, modified);
+  EnableMenuItem(pvID_SAVE_AS, selected);
+  EnableMenuItem(pvID_INTERRUPT, app.IsInterruptible());
+  const bool transparency = CanSetTransparent();
+  if (transparency && pictureView) EnableMenuItem(pvID_OPACITY, pictureView->CanSetTransparent());
+  EnableMenuItem(pvID_GENERATE_CONFIG, !app.configPresent);
+
+  if (wxToolBar* tools = GetToolBar()) {
+    if (tools->FindById(pvID_SAVE)) tools->EnableTool(pvID_SAVE, modified);
+    if (tools->FindById(pvID_INTERRUPT)) tools->EnableTool(pvID_INTERRUPT, app.IsInterruptible());
+  }
+
+  int style = pvID_STYLE_AUTO_FIT;
+  if (settings.fixedStyle == -4)
+    style = pvID_STYLE_FIXED_SCALE;
+  else if (settings.fixedStyle == -2)
+    style = pvID_STYLE_EXTEND;
+  else if (settings.fixedStyle == -1)
+    style = pvID_STYLE_FIT;
+  CheckMenuItem(style, true);
+  CheckMenuItem(pvID_FIXED_ROTATION, settings.fixedRotation);
+  CheckMenuItem(pvID_FIXED_LEFTTOP, settings.fixedLeftTop);
+  CheckMenuItem(pvID_LOAD_COMPLETELY, settings.loadCompletely);
+  CheckMenuItem(pvID_PREFETCH, settings.prefetch);
+  CheckMenuItem(pvID_SLIDE_REPEAT, settings.slideShowRepeat);
+  CheckMenuItem(CommandFromScaleFilter(settings.scaleFilter), true);
+
+  if (pictureView && pictureView->contextMenu) {
+    wxMenu* popup = pictureView->contextMenu;
+    EnableIn(popup, pvID_SAVE, modified);
+    EnableIn(popup, pvID_SAVE_AS, selected);
+    if (transparency) EnableIn(popup, pvID_OPACITY, pictureView->CanSetTransparent());
+    CheckIn(popup, pvID_SUMMARY, summaryShown);
+  }
+  CreateManagers();
 }
 
 void pvFrame::EnableCommand(int id, bool enable) {
-  if (wxMenuBar* bar = GetMenuBar())
-    if (bar->FindItem(id)) bar->Enable(id, enable);
+  EnableMenuItem(id, enable);
   if (wxToolBar* tools = GetToolBar())
     if (tools->FindById(id)) tools->EnableTool(id, enable);
+  if (pictureView) EnableIn(pictureView->contextMenu, id, enable);
+  if (dirCtrl) EnableIn(dirCtrl->contextMenu, id, enable);
 }
 
-void pvFrame::RebuildTexts() {}
+void pvFrame::RebuildTexts() {
+  BuildMenuBar();
+  // A translation may move a menu accelerator.
+  BuildAccelerators();
+  BuildToolBar(false);
+  if (wxToolBar* tools = GetToolBar()) pvRetranslateToolBar(tools);
+  CreateManagers();
+  UpdateMenuStates();
+}
 
-void pvFrame::OnMenu(wxCommandEvent& event) { Action(event.GetId()); }
+void pvFrame::CheckMenuItem(int id, bool on) {
+  if (wxMenuBar* bar = GetMenuBar())
+    if (wxMenuItem* item = bar->FindItem(id))
+      if (item->IsCheckable()) item->Check(on);
+}
 
-void pvFrame::OnQuit(wxCommandEvent&) { Close(false); }
+void pvFrame::EnableMenuItem(int id, bool enable) {
+  if (wxMenuBar* bar = GetMenuBar())
+    if (bar->FindItem(id)) bar->Enable(id, enable);
+}
+
+void pvFrame::SetPanelCheck(int id, bool on) {
+  CheckMenuItem(id, on);
+  if (wxToolBar* tools = GetToolBar())
+    if (tools->FindById(id)) tools->ToggleTool(id, on);
+}
+
+// ---------------------------------------------------------------------------
+// Panels
+
+void pvFrame::SetFilesystemPanel(bool show) {
+  if (IsFullScreen()) return;
+  filesystemShown = show;
+  if (show) {
+    mainSplitter->SplitVertically(leftSplitter, rightSplitter, kLeftPaneWidth);
+    leftSplitter->SetSashGravity(1.0);
+  } else {
+    mainSplitter->Unsplit(leftSplitter);
+  }
+  SetPanelCheck(pvID_PANEL_FILESYSTEM, show);
+}
+
+void pvFrame::SetArchivePanel(bool show) {
+  if (IsFullScreen()) return;
+  if (thumbnailShown && thumbnailPanel) thumbnailPanel->ClearAll();
+  archiveShown = show;
+  if (show) {
+    SetFilesystemPanel(true);
+    leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);
+    leftSplitter->SetSashGravity(1.0);
+  } else {
+    leftSplitter->Unsplit(archiveCtrl);
+  }
+  if (dirCtrl) dirCtrl->SwitchFilter(show ? 1 : 0);
+  SetPanelCheck(pvID_PANEL_ARCHIVE, show);
+}
+
+void pvFrame::SetThumbnailPanel(bool show) {
+  if (IsFullScreen()) return;
+  thumbnailShown = show;
+  if (show) {
+    rightSplitter->SplitHorizontally(pictureView, thumbnailPanel, kLowerPaneHeight);
+    leftSplitter->SetSashGravity(1.0);
+  } else {
+    rightSplitter->Unsplit(thumbnailPanel);
+  }
+  SetPanelCheck(pvID_PANEL_THUMBNAIL, show);
+}
+
+void pvFrame::ShowPanels(bool withTree, bool withArchive) {
+  if (withTree) {
+    SetFilesystemPanel(true);
+    return;
+  }
+  SetFilesystemPanel(false);
+  if (withArchive) SetArchivePanel(true);
+}
+
+void pvFrame::SetStatusBarShown(bool show) {
+  statusBarShown = show;
+  if (pictureView) CheckIn(pictureView->contextMenu, pvID_FULLSCREEN_STATUS_BAR, show);
+  if (!statusBar) return;
+  if (show) {
+    statusBar->Show();
+    PositionStatusBar();
+    SendSizeEvent();
+    statusBar->Refresh();
+  } else {
+    const wxRect area = statusBar->GetRect();
+    statusBar->Hide();
+    SendSizeEvent();
+    RefreshRect(area);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Places
+
+wxString pvFrame::CurrentLocation(bool location, bool wantFile) const {
+  const pvApp& app = wxGetApp();
+  if (app.suppressShow) return pictureView ? pictureView->GetLocation() : wxString();
+  if (archiveShown)
+    return archiveCtrl ? archiveCtrl->GetItemLocation(location, wantFile) : wxString();
+  if (!dirCtrl) return wxString();
+  return wantFile ? dirCtrl->GetFilePath() : dirCtrl->GetPath();
+}
+
+void pvFrame::ReloadTreeAt(const wxString& path, bool recreate) {
+  if (!dirCtrl) return;
+  const wxString folder = wxFileName(path).GetPath();
+  // The selection moves while the tree is re-read; none of those moves may
+  // refill the thumbnail panel.
+  const bool thumbnails = thumbnailShown;
+  thumbnailShown = false;
+  if (recreate) {
+    dirCtrl->ReCreateTree();
+  } else {
+    dirCtrl->SetPath(folder);
+    dirCtrl->RefreshDirectory(false);
+  }
+  thumbnailShown = thumbnails;
+  dirCtrl->ExpandPath(thumbnailShown ? folder : path);
+}
+
+// ---------------------------------------------------------------------------
+// About
+
+void pvFrame::ShowAbout() {
+  pvAboutDialog dialog(this);
+  dialog.ShowModal();
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void pvFrame::OnAbout(wxCommandEvent&) { ShowAbout(); }
+
+void pvFrame::OnQuit(wxCommandEvent&) {
+  if (wxWindow* main = wxGetApp().GetFrame()) main->Close(false);
+}
+
+void pvFrame::OnMenu(wxCommandEvent& event) {
+  // Keys reach the commands through the accelerator table, which knows
+  // nothing of disabled items: what the menu bar shows disabled does not run.
+  if (wxMenuBar* bar = GetMenuBar())
+    if (wxMenuItem* item = bar->FindItem(event.GetId()))
+      if (!item->IsEnabled()) return;
+  Action(event.GetId());
+}
+
+void pvFrame::OnSize(wxSizeEvent& event) {
+  if (!IsBeingDeleted()) BuildToolBar(false);
+  event.Skip();
+}
 
 void pvFrame::OnClose(wxCloseEvent& event) {
   pvApp& app = wxGetApp();
   if (app.IsInterruptible()) Action(pvID_INTERRUPT);
   app.quitting = true;
+  if (!IsShown() && trayIcon) trayIcon->RemoveIcon();
+  for (wxDialog** manager : {&rescaleManager, &webAlbumManager}) {
+    if (!*manager) continue;
+    (*manager)->Hide();
+    (*manager)->Destroy();
+    *manager = nullptr;
+  }
+  // The close may come from the icon's own menu: let it go once its event
+  // is over.
+  if (trayIcon) trayIcon->Destroy();
+  trayIcon = nullptr;
   event.Skip();
 }
 
@@ -96,4 +518,12 @@ void pvFrame::OnLoadFinished(wxCommandEvent& event) {
   const wxString path = event.GetString();
   if (pictureView && path == CurrentLocation(true, true))
     pictureView->ShowPicture(path, archiveShown, true);
+}
+
+void pvFrame::OnFilesDropped(pvFilesDroppedEvent& event) {
+  if (wxGetApp().quitting) return;
+  const wxArrayString files = pvExpandDroppedFiles(event.GetFiles());
+  if (!files.empty()) Locate(files[0]);
+  if (files.size() > 1 && !thumbnailShown) SetThumbnailPanel(true);
+  if (thumbnailShown && thumbnailPanel && !files.empty()) thumbnailPanel->AddThumbs(files);
 }

@@ -2,14 +2,26 @@
 #define PV_FRAME_PVFRAME_H
 
 #include <wx/arrstr.h>
+#include <wx/cmndata.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/string.h>
 
+class pvFilesDroppedEvent;
+class pvGenericDirCtrl;
+class pvMultipleScrolled;
 class pvSingleScrolled;
+class pvStatusBar;
+class pvTaskBarIcon;
+class pvVirtualDirCtrl;
+class wxDialog;
+class wxSplitterWindow;
+class wxToolBar;
 
-/// The program's main window. Created once by the application at start-up;
-/// everything here runs on the GUI thread.
+/// The program's main window: the folder and archive trees on the left, the
+/// picture view and the thumbnail panel on the right, menus, toolbar and
+/// status bar around them, and the state the commands share. Created once by
+/// the application at start-up; everything here runs on the GUI thread.
 class pvFrame : public wxFrame {
  public:
   pvFrame();
@@ -20,8 +32,56 @@ class pvFrame : public wxFrame {
   /// id is not a command or the command did nothing.
   bool Action(int id, const wxString& text1 = wxString(), const wxString& text2 = wxString());
 
-  /// The path the commands act on: the shown or selected picture.
+  /// Builds the menu bar anew from the catalogue in force, replacing and
+  /// deleting the old one; every item starts enabled and unchecked.
+  void BuildMenuBar();
+  /// Creates the toolbar (`create`) or refreshes it: the icon size follows
+  /// the window's width, and the tools are rebuilt only when it changes.
+  void BuildToolBar(bool create);
+  /// Installs the accelerator table: the seven that no menu label carries
+  /// and those of the menu labels (see pvCreateAccelerators).
+  void BuildAccelerators();
+  /// Creates the two task managers where they exist and refreshes their
+  /// texts; their commands stay disabled while a manager is missing.
+  void CreateManagers();
+  /// Check, radio and enable states of menus, toolbar and the picture view's
+  /// menu from the settings, the application flags and the panel flags.
+  void UpdateMenuStates();
+
+  // Panel switches. Each does nothing while the window is in full screen.
+  void SetFilesystemPanel(bool show);
+  /// Archive mode: the archive tree below the folder tree (which it shows
+  /// too). Clears the thumbnail panel when that is shown.
+  void SetArchivePanel(bool show);
+  void SetThumbnailPanel(bool show);
+  void ToggleFilesystemPanel() { SetFilesystemPanel(!filesystemShown); }
+  void ToggleArchivePanel() { SetArchivePanel(!archiveShown); }
+  void ToggleThumbnailPanel() { SetThumbnailPanel(!thumbnailShown); }
+  /// With `withTree` the left pane only; otherwise hides it and, with
+  /// `withArchive`, switches archive mode on.
+  void ShowPanels(bool withTree, bool withArchive);
+
+  /// Shows or hides the status bar (used in full screen).
+  void SetStatusBarShown(bool show);
+  void ToggleStatusBar() { SetStatusBarShown(!statusBarShown); }
+
+  /// The path the commands act on: the picture the view shows while an
+  /// explore request is worked off, else the archive tree's selection in
+  /// archive mode (a location when `location`), else the folder tree's
+  /// selected file (`wantFile`) or selected item. Empty when there is none.
   wxString CurrentLocation(bool location, bool wantFile) const;
+
+  /// Re-reads the folder tree (completely when `recreate`, else the folder
+  /// of `path`) and selects `path` again, without refilling the thumbnails.
+  void ReloadTreeAt(const wxString& path, bool recreate);
+
+  /// The modal About dialog.
+  void ShowAbout();
+
+  /// "Minimize": into the notification area when `toTray`, where the icon
+  /// stands in for the hidden window; otherwise the window is iconized, so
+  /// that a desktop without a notification area never loses it.
+  void Minimize(bool toTray);
 
   /// Enables or disables a command wherever it appears (menu bar, toolbar,
   /// popup menus).
@@ -30,7 +90,23 @@ class pvFrame : public wxFrame {
   /// Rebuilds every translated text after a change of language.
   void RebuildTexts();
 
+  // The window tree; all children of this window, destroyed with it.
+  wxSplitterWindow* mainSplitter = nullptr;
+  wxSplitterWindow* leftSplitter = nullptr;
+  wxSplitterWindow* rightSplitter = nullptr;
+  pvGenericDirCtrl* dirCtrl = nullptr;
+  pvVirtualDirCtrl* archiveCtrl = nullptr;
   pvSingleScrolled* pictureView = nullptr;
+  pvMultipleScrolled* thumbnailPanel = nullptr;
+  pvStatusBar* statusBar = nullptr;
+  /// The notification icon; owned, deleted when the window closes.
+  pvTaskBarIcon* trayIcon = nullptr;
+  /// The task managers: children of this window, hidden between uses. Null
+  /// until their dialogs exist.
+  wxDialog* rescaleManager = nullptr;
+  wxDialog* webAlbumManager = nullptr;
+
+  // State the commands share.
   wxIcon frameIcon;
   bool filesystemShown = false;
   bool archiveShown = false;
@@ -38,16 +114,40 @@ class pvFrame : public wxFrame {
   bool statusBarShown = false;
   bool summaryShown = false;
   bool slideShowRunning = false;
+  bool navigatingHistory = false;
   bool slideShowPaused = false;
+  wxPageSetupDialogData pageSetupData;
+  wxArrayString clipboardFiles;
+  bool clipboardCut = false;
+  wxString lastDestination;
   wxArrayString slideShowFolders;
+  int slideShowFolderIndex = 0;
+  wxArrayString history;
+  int historyIndex = -1;
+  int branchPoint = -1;
+  wxArrayString branchHistory;
+  int branchIndex = -1;
 
  private:
+  // Shows `path` (a folder: its first picture) in the folder tree and the
+  // view.
   bool Locate(const wxString& path);
+  bool Interrupt();
+  // The tool bitmap size for the window's width and the theme's tool width.
+  int ChooseToolBitmapSize(wxToolBar* tools) const;
+  void FillToolBar(wxToolBar* tools, int size);
+  void ToggleSummary();
+  void SetPanelCheck(int id, bool on);
+  void CheckMenuItem(int id, bool on);
+  void EnableMenuItem(int id, bool enable);
 
-  void OnMenu(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
   void OnQuit(wxCommandEvent& event);
+  void OnMenu(wxCommandEvent& event);
+  void OnSize(wxSizeEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnLoadFinished(wxCommandEvent& event);
+  void OnFilesDropped(pvFilesDroppedEvent& event);
 
   wxDECLARE_EVENT_TABLE();
 };

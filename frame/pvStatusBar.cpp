@@ -1,0 +1,49 @@
+#include "frame/pvStatusBar.h"
+
+#include <wx/dcclient.h>
+
+#include <algorithm>
+
+#include "frame/pvFrame.h"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(pvStatusBar, wxStatusBar)
+  EVT_SIZE(pvStatusBar::OnSize)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    pvStatusBar::pvStatusBar(pvFrame* frame)
+    : wxStatusBar(frame, wxID_ANY, wxSTB_SIZEGRIP, "statusBar"), frame(frame) {
+  // The sample texts are the widest values each field shows, with a blank
+  // on either side as margin.
+  wxClientDC dc(this);
+  const auto width = [&dc](const char* sample) { return dc.GetTextExtent(sample).GetWidth(); };
+  const int widths[kFieldCount] = {-1,
+                                   width(" 99999KB "),
+                                   width(" 99.999s "),
+                                   100,
+                                   width(" 99999x99999x999 "),
+                                   width(" 9999% "),
+                                   width(" 99999,99999 / 99999,99999 ")};
+  SetFieldsCount(kFieldCount, widths);
+  gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize,
+                      wxGA_SMOOTH | wxGA_HORIZONTAL, wxDefaultValidator, "gauge");
+}
+
+void pvStatusBar::StartGauge(int range) {
+  gauge->SetRange(std::max(0, range));
+  gauge->SetValue(0);
+}
+
+void pvStatusBar::StepGauge() {
+  const int range = gauge->GetRange();
+  if (range <= 0) return;
+  const int value = gauge->GetValue() + 1;
+  gauge->SetValue(value >= range ? 0 : value);
+}
+
+void pvStatusBar::OnSize(wxSizeEvent& event) {
+  wxRect field;
+  if (GetFieldRect(kGaugeField, field)) gauge->SetSize(field);
+  event.Skip();
+}

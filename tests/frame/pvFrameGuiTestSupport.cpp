@@ -1,0 +1,86 @@
+#include "pvFrameGuiTestSupport.h"
+
+#include <wx/intl.h>
+
+#include "app/pvApp.h"
+#include "frame/pvFrame.h"
+#include "view/pvSingleScrolled.h"
+
+namespace {
+
+void AddMenuLines(wxMenu* menu, const std::string& indent, std::vector<std::string>& out) {
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) {
+      out.push_back(indent + "separator");
+    } else if (item->IsSubMenu()) {
+      out.push_back(indent + "submenu " + pvUtf8(item->GetItemLabel()));
+      AddMenuLines(item->GetSubMenu(), indent + "  ", out);
+    } else {
+      const char* kind = item->GetKind() == wxITEM_CHECK   ? "check"
+                         : item->GetKind() == wxITEM_RADIO ? "radio"
+                                                           : "normal";
+      out.push_back(indent + kind + " " + std::to_string(item->GetId()) + " " +
+                    pvUtf8(item->GetItemLabel()));
+    }
+  }
+}
+
+}  // namespace
+
+void pvFrameGuiTest::SetUp() {
+  pvApp& app = wxGetApp();
+  ResetSettings(&app.settings);
+  app.configPresent = false;
+  frame = pvTestMakeFrame();
+  ASSERT_TRUE(frame);
+}
+
+void pvFrameGuiTest::TearDown() {
+  pvApp& app = wxGetApp();
+  if (frame && frame->IsFullScreen()) frame->ShowFullScreen(false);
+  pvTestDestroyFrame();
+  frame = nullptr;
+  app.SetInterruptible(false);
+  app.SetInterruptRequested(false);
+  app.suppressShow = false;
+  app.quitting = false;
+  ResetSettings(&app.settings);
+}
+
+void pvFrameGuiTest::ShowFrame() {
+  frame->Show();
+  pvWaitUntil([&] { return frame->IsShownOnScreen(); });
+  pvPumpEvents(50);
+}
+
+bool pvFrameGuiTest::SetClientWidth(int width) {
+  const int height = frame->GetClientSize().GetHeight();
+  frame->SetClientSize(width, height);
+  pvWaitUntil([&] { return frame->GetClientSize().GetWidth() == width; }, 3000);
+  pvPumpEvents(30);
+  return frame->GetClientSize().GetWidth() == width;
+}
+
+void pvFrameGuiTest::SendMenu(int id) {
+  wxCommandEvent event(wxEVT_MENU, id);
+  event.SetEventObject(frame);
+  frame->GetEventHandler()->ProcessEvent(event);
+}
+
+std::vector<std::string> pvMenuBarLines(wxMenuBar* bar) {
+  std::vector<std::string> lines;
+  if (!bar) return lines;
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+    lines.push_back("menu " + pvUtf8(bar->GetMenuLabel(i)));
+    AddMenuLines(bar->GetMenu(i), "  ", lines);
+  }
+  return lines;
+}
+
+wxArrayString pvArray(std::initializer_list<wxString> items) {
+  wxArrayString out;
+  for (const wxString& s : items) out.push_back(s);
+  return out;
+}
+
+std::string pvUtf8(const wxString& s) { return std::string(s.utf8_str()); }

@@ -1,0 +1,42 @@
+#ifndef PV_TESTS_FRAME_PVFRAMEGUITESTSUPPORT_H
+#define PV_TESTS_FRAME_PVFRAMEGUITESTSUPPORT_H
+
+#include <gtest/gtest.h>
+#include <wx/arrstr.h>
+#include <wx/menu.h>
+
+#include <string>
+#include <vector>
+
+#include "support/pvGuiTest.h"
+#include "support/pvTempDir.h"
+
+class pvFrame;
+
+/// A fresh main window per test, 1000 x 618 and not shown; the application
+/// flags, settings and language are put back afterwards.
+class pvFrameGuiTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  /// Shows the window and waits until it is on the screen.
+  void ShowFrame();
+  /// Gives the window a client area `width` pixels wide and waits for it.
+  bool SetClientWidth(int width);
+  /// Sends a menu command to the window, as a menu item, tool or
+  /// accelerator does.
+  void SendMenu(int id);
+
+  pvFrame* frame = nullptr;
+  pvTempDir dir;
+};
+
+/// The menu bar as lines in the format of pvExpectedMenuLines().
+std::vector<std::string> pvMenuBarLines(wxMenuBar* bar);
+
+wxArrayString pvArray(std::initializer_list<wxString> items);
+
+std::string pvUtf8(const wxString& s);
+
+#endif

@@ -110,15 +110,21 @@ bool pvBitmapCache::Prepend(wxString location, bool inArchive, int width, int he
                             int rotation) {
   if (pvIsTraceEnabled())
     pvTrace(ThreadTag() + wxString::Format("Prepend: %s, size=%dx%d", location, width, height));
-  wxMutexLocker lock(queueLock);
-  queue.push_front(pvLoadRequest{std::move(location), inArchive, width, height, rotation, true});
+  {
+    wxMutexLocker lock(queueLock);
+    queue.push_front(pvLoadRequest{std::move(location), inArchive, width, height, rotation, true});
+  }
+  if (onQueued) onQueued();
   return true;
 }
 
 bool pvBitmapCache::Append(wxString location, bool inArchive, int width, int height, int rotation) {
   Trace("%s Append: %s, size=%dx%d", location, width, height);
-  wxMutexLocker lock(queueLock);
-  queue.push_back(pvLoadRequest{std::move(location), inArchive, width, height, rotation, false});
+  {
+    wxMutexLocker lock(queueLock);
+    queue.push_back(pvLoadRequest{std::move(location), inArchive, width, height, rotation, false});
+  }
+  if (onQueued) onQueued();
   return true;
 }
 

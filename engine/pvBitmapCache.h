@@ -96,6 +96,9 @@ class pvBitmapCache {
                         int fast, int rotationSetting = 0);
 
   /// Queue a load at the front (marked prepended) or at the back. Return true.
+  /// Called, outside both locks, after every request is queued; set once
+  /// before any other thread uses the cache. The loader wakes up on it.
+  void SetQueuedCallback(std::function<void()> callback) { onQueued = std::move(callback); }
   bool Prepend(wxString location, bool inArchive, int width, int height, int rotation);
   bool Append(wxString location, bool inArchive, int width, int height, int rotation);
   /// Drop every request when keepPrepended is false; otherwise only the
@@ -125,6 +128,7 @@ class pvBitmapCache {
   int GetCapacity() const { return capacity; }
 
  private:
+  std::function<void()> onQueued;
   // Both need cacheLock held by the caller.
   void AddBmpHash(const wxString& location, const pvCacheEntry& entry);
   void EraseBmpHash(const wxString& location);

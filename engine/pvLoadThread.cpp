@@ -2,6 +2,8 @@
 
 #include <wx/utils.h>
 
+#include <chrono>
+
 #include "engine/pvImageEngine.h"
 #include "engine/pvTrace.h"
 
@@ -22,6 +24,7 @@ pvLoadThread::pvLoadThread(wxEvtHandler* target, pvLoaderHost* host, pvDecoder d
       host(host),
       cache(host ? host->GetCacheCapacity() : 10, std::move(decoder)),
       target(target) {
+  cache.SetQueuedCallback([this] { Wake(); });
   Trace("%s pvLoadThread: created...");
 }
 
@@ -46,6 +49,14 @@ void pvLoadThread::Stop() {
   Delete();
   // The thread may have deleted itself by now: only waitOn is used below.
   while (waitOn && waitOn->IsLoaderStopRequested()) wxMilliSleep(100);
+}
+
+void pvLoadThread::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(wakeLock);
+    wakeRequested = true;
+  }
+  wakeUp.notify_one();
 }
 
 void pvLoadThread::DetachTarget() {
@@ -82,9 +93,13 @@ wxThread::ExitCode pvLoadThread::Entry() {
   while (!TestDestroy()) {
     wxString location;
     switch (cache.LoadNext(&location)) {
-      case pvLoadStep::QueueEmpty:
-        Sleep(200);
+      case pvLoadStep::QueueEmpty: {
+        // Look again after 200 ms at the latest, so an end request is seen.
+        std::unique_lock<std::mutex> lock(wakeLock);
+        wakeUp.wait_for(lock, std::chrono::milliseconds(200), [this] { return wakeRequested; });
+        wakeRequested = false;
         break;
+      }
       case pvLoadStep::AlreadyCached:
         break;
       case pvLoadStep::Loaded:

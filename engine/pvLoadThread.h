@@ -6,6 +6,8 @@
 #include <wx/thread.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "engine/pvBitmapCache.h"
 #include "engine/pvFreeImage.h"
@@ -77,6 +79,13 @@ class pvLoadThread : public wxThread {
   // Set by OnDelete. Delete calls OnDelete after it has let the thread see
   // the request, so the thread waits for it before ending and deleting itself.
   std::atomic<bool> deleteCalled{false};
+
+  // Wakes the thread when a request is queued, so a full-quality load starts
+  // at once instead of after the idle poll; never held with the cache's locks.
+  void Wake();
+  std::mutex wakeLock;
+  std::condition_variable wakeUp;
+  bool wakeRequested = false;
 
   pvLoaderHost* const host;
   pvBitmapCache cache;

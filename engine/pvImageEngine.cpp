@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -22,7 +23,9 @@
 #include <utility>
 
 #include "engine/pvArchiveMember.h"
+#include "engine/pvJpegDecoder.h"
 #include "engine/pvLibraryChatter.h"
+#include "engine/pvResample.h"
 #include "engine/pvTrace.h"
 
 namespace {
@@ -159,6 +162,44 @@ FIBITMAP* Decode(FREE_IMAGE_FORMAT fif, const Source& source, int flags) {
   return dib;
 }
 
+bool ReadWholeFile(const wxString& path, std::vector<unsigned char>& bytes) {
+  FILE* file = std::fopen(path.utf8_str(), "rb");
+  if (!file) return false;
+  struct stat st {};
+  bool ok = ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    bytes.resize(size_t(st.st_size));
+    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  }
+  std::fclose(file);
+  return ok;
+}
+
+// The fast way for JPEG pictures (see pvJpegDecoder.h); null when the
+// picture needs FreeImage's own reader, whose messages then count instead.
+FIBITMAP* DecodeJpegDirectly(const Source& source, int sizeHint) {
+  std::vector<unsigned char> fileBytes;
+  if (!source.inMemory && !ReadWholeFile(source.path, fileBytes)) return nullptr;
+  const std::vector<unsigned char>& bytes = source.inMemory ? source.bytes : fileBytes;
+  std::vector<wxString> decoderMessages;
+  std::vector<wxString> messages;
+  FIBITMAP* dib = nullptr;
+  {
+    HoldMessages hold;
+    dib = pvDecodeJpeg(bytes.data(), bytes.size(), sizeHint, decoderMessages);
+    messages = hold.Take();
+  }
+  if (!dib) return nullptr;
+  // The decoder reads the markers again, so a warning about them may come twice.
+  for (const wxString& text : decoderMessages) {
+    if (std::find(messages.begin(), messages.end(), text) == messages.end()) {
+      messages.push_back(text);
+    }
+  }
+  RouteMessages(messages);
+  return dib;
+}
+
 // Step "reduce or restore" for JPEG pictures: fits the decoded bitmap into
 // the requested box with the aspect of the original picture, never beyond
 // the original size when that is known, or blows a reduced decode back up to
@@ -204,7 +245,7 @@ FIBITMAP* ReduceOrRestore(FIBITMAP* dib, int width, int height, int fast) {
   // same size would only cost time.
   if (targetWidth == decodedWidth && targetHeight == decodedHeight) return dib;
 
-  FIBITMAP* scaled = FreeImage_Rescale(dib, targetWidth, targetHeight, filter);
+  FIBITMAP* scaled = pvRescale(dib, targetWidth, targetHeight, filter);
   if (scaled != dib) FreeImage_Unload(dib);
   if (!scaled) return nullptr;
   if (!marked) SetOriginalJpegSize(scaled, decodedWidth, decodedHeight);
@@ -479,9 +520,11 @@ FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int 
   if (fif == FIF_UNKNOWN) return nullptr;
 
   const FREE_IMAGE_FORMAT format = FREE_IMAGE_FORMAT(fif);
-  FIBITMAP* dib = Decode(format, source, LoadFlags(format, sizeHint));
+  FIBITMAP* dib = format == FIF_JPEG ? DecodeJpegDirectly(source, sizeHint) : nullptr;
+  const bool topRowFirst = dib != nullptr;
+  if (!dib) dib = Decode(format, source, LoadFlags(format, sizeHint));
   if (!dib) return nullptr;
-  FreeImage_FlipVertical(dib);
+  if (!topRowFirst) FreeImage_FlipVertical(dib);
   if (format == FIF_JPEG) dib = ReduceOrRestore(dib, width, height, fast);
 
   if (dib && pvIsTraceEnabled()) {

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode into their own build folder and runs
+# them; each prints its figures and how it measured them. Nothing is asserted.
+# Usage: bench/run.sh          (build folder: build/bench, or $PV_BENCH_BUILD_DIR)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${PV_BENCH_BUILD_DIR:-$root/build/bench}"
+"$root/scripts/install-deps.sh" build
+PV_BUILD_DIR="$build" "$root/scripts/build.sh" release -DPV_BUILD_TESTS=OFF
+
+echo "== Image engine: LoadFiBitmap and LoadThumbnailImage against the libjpeg-turbo floor"
+"$build/bench/pv_image_engine_bench" 15

@@ -10,3 +10,12 @@ PV_BUILD_DIR="$build" "$root/scripts/build.sh" release -DPV_BUILD_TESTS=OFF
 
 echo "== Image engine: LoadFiBitmap and LoadThumbnailImage against the libjpeg-turbo floor"
 "$build/bench/pv_image_engine_bench" 15
+
+echo "== Bitmap cache: hit cost, a prefetched walk, memory of browsing 24 MP pictures"
+"$build/bench/pv_cache_bench"
+
+echo "== Start-up: process start to the first and to the full-quality painted picture"
+"$root/bench/startup.sh" "$build" 5
+
+echo "== Folder tree: Down key to the painted full-quality picture in a folder of 24 MP pictures"
+"$root/bench/treestep.sh" "$build" 29 1

@@ -212,6 +212,8 @@ bool pvFrame::Locate(const wxString& path) {
   // A picture the tree does not list (or cannot reach) is still shown.
   if (picture.empty()) picture = FirstPictureOf(path);
   if (picture.empty()) return false;
+  // Selecting it in the tree normally shows it already.
+  if (pictureView->GetLocation() == picture && pictureView->GetBitmap()) return true;
   return pictureView->ShowPicture(picture, false, false);
 }
 

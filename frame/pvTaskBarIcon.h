@@ -16,7 +16,8 @@ class pvTaskBarIcon : public wxTaskBarIcon {
   /// Shows the main window and removes the icon.
   void Restore();
 
- protected:
+  /// The icon's menu: "&Restore", "&About" and "&Quit". The caller owns it
+  /// (the toolkit deletes it after use).
   wxMenu* CreatePopupMenu() override;
 
  private:

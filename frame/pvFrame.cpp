@@ -350,6 +350,7 @@ void pvFrame::RebuildTexts() {
   BuildToolBar(false);
   if (wxToolBar* tools = GetToolBar()) pvRetranslateToolBar(tools);
   CreateManagers();
+  if (dirCtrl) dirCtrl->BuildContextMenu();
   UpdateMenuStates();
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/pvApp.h"
+#include "browse/pvGenericDirCtrl.h"
 #include "frame/pvAboutDialog.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
@@ -346,6 +347,7 @@ TEST_F(pvFrameBarsTest, LanguageChangeRebuildsMenusToolTipsAndAbout) {
                                     {"Zoom &Fit\t/", "Einpassen(&F)\t/"},
                                     {"&Filesystem\tF10", "&Dateisystem\tF10"},
                                     {"&About", "\xc3\x9c&ber"},
+                                    {"&Copy File\tCtrl+C", "&Kopieren\tCtrl+C"},
                                 }));
   frame->SetFilesystemPanel(true);
   ASSERT_TRUE(app.SetLanguage(dir.Path(), wxLANGUAGE_GERMAN));
@@ -365,6 +367,9 @@ TEST_F(pvFrameBarsTest, LanguageChangeRebuildsMenusToolTipsAndAbout) {
   EXPECT_EQ("Dateisystem", tools->GetToolShortHelp(pvID_PANEL_FILESYSTEM));
   EXPECT_TRUE(tools->GetToolState(pvID_PANEL_FILESYSTEM));
   EXPECT_EQ("de_DE: Erika Mustermann", pvAboutDialog::TranslatorLine());
+  // The folder tree's popup menu is built anew in the new language.
+  ASSERT_TRUE(frame->dirCtrl->contextMenu);
+  EXPECT_EQ("&Kopieren\tCtrl+C", frame->dirCtrl->contextMenu->GetLabel(pvID_COPY_FILE));
   {
     pvAboutDialog about(frame);
     EXPECT_EQ(wxString::FromUTF8("\xc3\x9c"

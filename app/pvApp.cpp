@@ -152,6 +152,13 @@ bool pvApp::OnInit() {
   frame->SetSize(1000, 618);
   frame->Centre(wxBOTH);
   SetTopWindow(frame);
+  // The toolkit destroys the window at the end of the run; the flags must
+  // not reach it afterwards.
+  frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == frame) frame = nullptr;
+    event.Skip();
+  });
+  frame->UpdateMenuStates();
 
   switch (initState) {
     case pvCommandLine::HIDE:
@@ -165,6 +172,7 @@ bool pvApp::OnInit() {
       frame->Action(pvID_MINIMIZE);
       break;
     default:
+      frame->ShowPanels(true, false);
       frame->Show();
       break;
   }

@@ -25,6 +25,7 @@
 #include "engine/pvTrace.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
+#include "frame/pvMenuLabel.h"
 #include "view/pvSingleScrolled.h"
 
 namespace {
@@ -244,9 +245,8 @@ bool pvApp::ReloadOriginal(const wxString& caption) {
   if (!view || view->GetLocation().empty()) return false;
   bool reload = false;
   if (!caption.empty() && IsModified()) {
-    reload =
-        wxMessageBox(_("Current file has been modified,\nreload original file now?"),
-                     wxStripMenuCodes(caption, wxStrip_All), wxYES_NO | wxICON_QUESTION) == wxYES;
+    reload = wxMessageBox(_("Current file has been modified,\nreload original file now?"),
+                          StripMenuLabel(caption), wxYES_NO | wxICON_QUESTION) == wxYES;
   }
   if (!reload) {
     // Only a reduced decode of an unedited picture is worth reloading.

@@ -102,22 +102,6 @@ TEST(RealData, CameraRawGivesThePreviewOrAHalfSizePicture) {
   }
 }
 
-// Runs `action` with stderr redirected into a file; returns what arrived there.
-std::string CaptureStderr(const std::function<void()>& action) {
-  pvTempDir dir;
-  const wxString path = dir.Join("stderr.txt");
-  fflush(stderr);
-  const int saved = dup(2);
-  FILE* capture = fopen(path.utf8_str(), "w");
-  dup2(fileno(capture), 2);
-  action();
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  fclose(capture);
-  return pvReadFile(path);
-}
-
 TEST(RealData, LibTiffAndLibRawChatterStaysOffStderr) {
   PV_REQUIRE_REALDATA(root);
   const char* files[] = {
@@ -128,7 +112,7 @@ TEST(RealData, LibTiffAndLibRawChatterStaysOffStderr) {
   };
   for (const char* file : files) {
     SCOPED_TRACE(file);
-    const std::string err = CaptureStderr([&] {
+    const std::string err = pvCaptureStderr([&] {
       for (int box : {0, 160}) pvBitmapPtr(LoadFiBitmap(root + "/" + file, false, box, box, 0));
     });
     EXPECT_EQ("", err);

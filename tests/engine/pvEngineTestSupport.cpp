@@ -1,5 +1,12 @@
 #include "engine/pvEngineTestSupport.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "support/pvFixtures.h"
+#include "support/pvTempDir.h"
+
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -155,3 +162,18 @@ std::string pvJpegWithExif(const std::string& jpeg, int orientation, const pvGps
 }
 
 wxString pvFileUrl(const wxString& path) { return wxFileSystem::FileNameToURL(wxFileName(path)); }
+
+std::string pvCaptureStderr(const std::function<void()>& action) {
+  pvTempDir dir;
+  const wxString path = dir.Join("stderr.txt");
+  fflush(stderr);
+  const int saved = dup(2);
+  FILE* capture = fopen(path.utf8_str(), "w");
+  dup2(fileno(capture), 2);
+  action();
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  fclose(capture);
+  return pvReadFile(path);
+}

@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,5 +50,9 @@ std::string pvJpegWithExif(const std::string& jpeg, int orientation,
 
 /// The file URL of a local path, as the archive tree builds locations.
 wxString pvFileUrl(const wxString& path);
+
+/// Runs `action` with the process's stderr redirected into a file and returns
+/// what was written there.
+std::string pvCaptureStderr(const std::function<void()>& action);
 
 #endif

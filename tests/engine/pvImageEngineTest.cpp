@@ -450,28 +450,11 @@ TEST(ImageMessages, InstalledHandlerReceivesThemAndConversionKeepsEveryByte) {
   EXPECT_EQ("m129", kept.back().text);
 }
 
-// Runs `action` with the process's stderr redirected into a file and returns
-// what was written there.
-std::string CaptureStderr(const std::function<void()>& action) {
-  pvTempDir dir;
-  const wxString path = dir.Join("stderr.txt");
-  fflush(stderr);
-  const int saved = dup(2);
-  FILE* capture = fopen(path.utf8_str(), "w");
-  dup2(fileno(capture), 2);
-  action();
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  fclose(capture);
-  return pvReadFile(path);
-}
-
 TEST(LibraryChatter, TiffDiagnosticsStayOffStderr) {
   pvTempDir dir;
   const wxString tiff = dir.Join("picture.tif");
   ASSERT_TRUE(pvWritePicture(tiff, 64, 48));
-  const std::string err = CaptureStderr([&] {
+  const std::string err = pvCaptureStderr([&] {
     pvBitmapPtr dib(LoadFiBitmap(tiff, false, 0, 0, 0));
     EXPECT_TRUE(dib);
   });

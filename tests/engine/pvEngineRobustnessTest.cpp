@@ -23,8 +23,9 @@
 
 namespace {
 
-// Files on which FreeImage itself crashes. A later change isolates decoding
-// in a separate process; until then they are listed here.
+// Files on which FreeImage itself may crash (some only now and then, as the
+// heap happens to lie). A later change isolates decoding in a separate
+// process; until then they are listed here.
 const std::set<std::string> kKnownCrashes = {
     // Segmentation fault inside libtiff (release builds).
     "photos/exiftool-t-images/ExifTool.tif",
@@ -33,6 +34,9 @@ const std::set<std::string> kKnownCrashes = {
     // memory and goes on.
     "conformance/pillow/tiff_16bit_RGBa.tiff",
     "photos/exifr-fixtures/tif-with-iptc-icc-xmp.tif",
+    // FreeImage's EXIF reader follows an offset past the end of the block;
+    // whether that faults depends on what lies beyond it.
+    "conformance/pillow/hopper_bad_exif.jpg",
 };
 
 // Small pictures of the common kinds, loaded once before the samples so that

@@ -23,6 +23,8 @@
 #include <utility>
 
 #include "engine/pvArchiveMember.h"
+#include "engine/pvDecodeFailureNotice.h"
+#include "engine/pvDecoderPool.h"
 #include "engine/pvJpegDecoder.h"
 #include "engine/pvLibraryChatter.h"
 #include "engine/pvResample.h"
@@ -252,6 +254,17 @@ FIBITMAP* ReduceOrRestore(FIBITMAP* dib, int width, int height, int fast) {
   return scaled;
 }
 
+// Without its decoder program (a broken installation) the program still
+// shows pictures, decoding them itself, and says once why it is exposed.
+void WarnNoDecoder() {
+  static std::once_flag warned;
+  std::call_once(warned, [] {
+    const std::string program = pvDecoderPool::Get().GetProgram();
+    std::fprintf(stderr, "pictova: cannot start the decoder program %s; decoding in process\n",
+                 program.c_str());
+  });
+}
+
 // Format of an archive member whose content the library does not recognise:
 // judged by the name after the location's last ":", or for a gzip-compressed
 // single file (the location ends with ":") by the archive's name without its
@@ -465,10 +478,13 @@ bool InitImageLibrary() {
   // now, so that two workers never race to create them.
   std::thread([] { wxLogNull quiet; }).join();
   Wildcards();
+  // The first picture need not wait for its decoder to start.
+  if (!pvIsDecoderProcess()) pvDecoderPool::Get().Prestart();
   return true;
 }
 
 bool ShutdownImageLibrary() {
+  pvDecoderPool::Get().Shutdown();
   FreeImage_DeInitialise();
   return true;
 }
@@ -484,9 +500,9 @@ int GetImageFormat(const wxString& path, bool bySignature) {
   return fif;
 }
 
-FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int height, int fast) {
+FIBITMAP* pvLoadFiBitmapInProcess(const wxString& location, bool inArchive, int width, int height,
+                                  int fast) {
   if (location.empty()) return nullptr;
-  const auto started = std::chrono::steady_clock::now();
   width = std::max(width, 0);
   height = std::max(height, 0);
   fast = std::max(fast, 0);
@@ -526,6 +542,32 @@ FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int 
   if (!dib) return nullptr;
   if (!topRowFirst) FreeImage_FlipVertical(dib);
   if (format == FIF_JPEG) dib = ReduceOrRestore(dib, width, height, fast);
+  return dib;
+}
+
+FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int height, int fast) {
+  if (location.empty()) return nullptr;
+  const auto started = std::chrono::steady_clock::now();
+  FIBITMAP* dib = nullptr;
+  if (pvIsDecoderProcess()) {
+    dib = pvLoadFiBitmapInProcess(location, inArchive, width, height, fast);
+  } else {
+    const pvDecodeRequest request{location, inArchive, width, height, fast};
+    std::vector<wxString> messages;
+    switch (pvDecoderPool::Get().Decode(request, dib, messages)) {
+      case pvDecodeOutcome::Decoded:
+        RouteMessages(messages);
+        break;
+      case pvDecodeOutcome::Crashed:
+      case pvDecodeOutcome::TimedOut:
+        pvReportDecodeFailure(location);
+        break;
+      case pvDecodeOutcome::Unavailable:
+        WarnNoDecoder();
+        dib = pvLoadFiBitmapInProcess(location, inArchive, width, height, fast);
+        break;
+    }
+  }
 
   if (dib && pvIsTraceEnabled()) {
     const double ms =

@@ -37,8 +37,21 @@ int GetImageFormat(const wxString& path, bool bySignature);
 /// Only JPEG pictures are reduced; a reduced rendition carries the
 /// original-size marker (GetOriginalJpegSize). Archive members are read into
 /// memory first and refused beyond pvGetArchiveMemberLimit() bytes
-/// (engine/pvArchiveMember.h).
+/// (engine/pvArchiveMember.h). The decode runs in a decoder process; the
+/// library's messages come back with the result and are routed as if raised
+/// here. When the decoder crashes, runs past its time limit or out of
+/// memory the result is null and the location goes to the decode-failure
+/// notice (engine/pvDecodeFailureNotice.h).
 FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int height, int fast);
+
+/// LoadFiBitmap's decode itself, in the calling process. LoadFiBitmap runs
+/// it inside a decoder process (engine/pvDecoderPool.h) so that a picture
+/// that crashes or hangs the image library cannot take the program along;
+/// call it directly only where that is the point (the decoder program,
+/// tests and benchmarks that compare the two). Its messages are routed as
+/// LoadFiBitmap's are. Any thread.
+FIBITMAP* pvLoadFiBitmapInProcess(const wxString& location, bool inArchive, int width, int height,
+                                  int fast);
 
 /// A toolkit image of at most width x height for a thumbnail; not IsOk() on failure.
 wxImage LoadThumbnailImage(const wxString& location, bool inArchive, int width, int height);

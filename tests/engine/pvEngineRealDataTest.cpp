@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <unistd.h>
 
-#include <functional>
+#include <wx/dir.h>
 
+#include <functional>
+#include <set>
+#include <string>
+
+#include "engine/pvDecoderPool.h"
 #include "engine/pvEngineTestSupport.h"
 #include "engine/pvImageEngine.h"
 #include "support/pvFixtures.h"
@@ -113,11 +120,57 @@ TEST(RealData, LibTiffAndLibRawChatterStaysOffStderr) {
   for (const char* file : files) {
     SCOPED_TRACE(file);
     const std::string err = pvCaptureStderr([&] {
+      // Decoders started now write to the captured stderr.
+      pvDecoderPool::Get().Shutdown();
       for (int box : {0, 160}) pvBitmapPtr(LoadFiBitmap(root + "/" + file, false, box, box, 0));
+      pvDecoderPool::Get().Shutdown();
     });
     EXPECT_EQ("", err);
   }
   pvTakeImageMessages();
+}
+
+// The bitmaps and messages a decoder process hands back are those a decode
+// in the program gives, for every real sample: pixels, metadata models and
+// tags, profile, original-size marker.
+TEST(RealData, IsolatedDecodesEqualDecodesInTheProgram) {
+  PV_REQUIRE_REALDATA(root);
+  // These crash the image library in the program (which is why decoding is
+  // isolated); the robustness test puts them through the isolated path.
+  const std::set<std::string> crashInProcess = {
+      "photos/exiftool-t-images/ExifTool.tif",
+      "conformance/pillow/tiff_16bit_RGBa.tiff",
+      "photos/exifr-fixtures/tif-with-iptc-icc-xmp.tif",
+      "conformance/pillow/hopper_bad_exif.jpg",
+  };
+  wxArrayString files;
+  wxDir::GetAllFiles(root, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS);
+  files.Sort();
+  int compared = 0;
+  for (const wxString& path : files) {
+    const std::string relative = path.Mid(root.size() + 1).utf8_string();
+    if (crashInProcess.count(relative) || !IsSupportedFile(path)) continue;
+    // Camera raw developments take seconds each; their previews suffice.
+    const bool raw = relative.rfind("raw/", 0) == 0;
+    for (const wxSize box : {wxSize(0, 0), wxSize(1000, 800)}) {
+      if (raw && box.x == 0) continue;
+      SCOPED_TRACE(testing::Message() << relative << " box " << box.x);
+      const int fast = box.x == 0 ? 0 : 64;
+      pvTakeImageMessages();
+      pvBitmapPtr here(pvLoadFiBitmapInProcess(path, false, box.x, box.y, fast));
+      const std::vector<pvImageMessage> hereMessages = pvTakeImageMessages();
+      pvBitmapPtr there(LoadFiBitmap(path, false, box.x, box.y, fast));
+      const std::vector<pvImageMessage> thereMessages = pvTakeImageMessages();
+      EXPECT_TRUE(pvSameBitmap(here.get(), there.get()));
+      EXPECT_EQ(hereMessages.size(), thereMessages.size());
+      for (size_t i = 0; i < std::min(hereMessages.size(), thereMessages.size()); ++i) {
+        EXPECT_EQ(hereMessages[i].text, thereMessages[i].text);
+      }
+      if (here) ++compared;
+    }
+  }
+  std::cout << compared << " decodes compared\n";
+  EXPECT_GT(compared, 100);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Every real-world sample through the image engine, each in a process of its
-// own so that a crash inside the image library is that file's failure and not
-// the run's (pv_engine_load_each forks one child per file).
+// own (pv_engine_load_each forks one child per file) so that a leak or a
+// crash is that file's failure and not the run's. Decoding itself runs in
+// decoder processes, so no file may crash the child: samples that crash the
+// image library (a TIFF that kills libtiff, a JPEG whose Exif offsets run
+// past the block) must load or fail cleanly like any other.
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -12,7 +15,6 @@
 
 #include <cstdio>
 #include <iostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,22 +24,6 @@
 #include "support/pvTempDir.h"
 
 namespace {
-
-// Files on which FreeImage itself may crash (some only now and then, as the
-// heap happens to lie). A later change isolates decoding in a separate
-// process; until then they are listed here.
-const std::set<std::string> kKnownCrashes = {
-    // Segmentation fault inside libtiff (release builds).
-    "photos/exiftool-t-images/ExifTool.tif",
-    // FreeImage's TIFF codec copies the colour profile after libtiff has
-    // freed it: the sanitizer build stops there, a release build reads stale
-    // memory and goes on.
-    "conformance/pillow/tiff_16bit_RGBa.tiff",
-    "photos/exifr-fixtures/tif-with-iptc-icc-xmp.tif",
-    // FreeImage's EXIF reader follows an offset past the end of the block;
-    // whether that faults depends on what lies beyond it.
-    "conformance/pillow/hopper_bad_exif.jpg",
-};
 
 // Small pictures of the common kinds, loaded once before the samples so that
 // the libraries' first-use set-up is not taken for a leak.
@@ -124,26 +110,16 @@ TEST(RealData, EveryFileLoadsOrFailsWithoutCrashingOrLeaking) {
   const wxString errFile = dir.Join("child-stderr.txt");
   LoadEach helper(errFile, 240, WarmUpFiles(dir));
   ASSERT_TRUE(helper.IsOk()) << "cannot start " << PV_LOAD_EACH;
-  std::set<std::string> crashedAsKnown;
   for (const wxString& path : files) {
     const std::string relative = path.Mid(root.size() + 1).utf8_string();
     const std::string outcome = helper.Run(path);
     ASSERT_FALSE(outcome.empty()) << "the helper ended at " << relative;
-    const bool known = kKnownCrashes.count(relative) != 0;
-    if (outcome == "ok") {
-      if (known) std::cout << "known crash no longer crashes: " << relative << "\n";
-      continue;
-    }
-    if (known && outcome.rfind("crashed", 0) == 0) {
-      crashedAsKnown.insert(relative);
-      continue;
-    }
+    if (outcome == "ok") continue;
     std::string err = pvReadFile(errFile);
     if (err.size() > 3000) err = "..." + err.substr(err.size() - 3000);
     ADD_FAILURE() << relative << ": " << outcome << "\n" << err;
   }
-  std::cout << files.size() << " files; known crashes that crashed: " << crashedAsKnown.size()
-            << " of " << kKnownCrashes.size() << "\n";
+  std::cout << files.size() << " files\n";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "support/pvFixtures.h"
 #include "support/pvTempDir.h"
@@ -176,4 +177,124 @@ std::string pvCaptureStderr(const std::function<void()>& action) {
   close(saved);
   fclose(capture);
   return pvReadFile(path);
+}
+
+namespace {
+
+struct TagFields {
+  std::string key, description, value;
+  unsigned id = 0, type = 0, count = 0, length = 0;
+  bool operator==(const TagFields& o) const {
+    return key == o.key && description == o.description && value == o.value && id == o.id &&
+           type == o.type && count == o.count && length == o.length;
+  }
+};
+
+std::vector<TagFields> Tags(FIBITMAP* dib, FREE_IMAGE_MDMODEL model) {
+  std::vector<TagFields> tags;
+  // The library hands out a stale first tag for a model that exists but is
+  // empty, so an empty model is never walked.
+  if (FreeImage_GetMetadataCount(model, dib) == 0) return tags;
+  FITAG* tag = nullptr;
+  if (FIMETADATA* find = FreeImage_FindFirstMetadata(model, dib, &tag)) {
+    do {
+      TagFields t;
+      const char* key = FreeImage_GetTagKey(tag);
+      const char* description = FreeImage_GetTagDescription(tag);
+      t.key = key ? key : "";
+      t.description = description ? description : "";
+      t.id = FreeImage_GetTagID(tag);
+      t.type = FreeImage_GetTagType(tag);
+      t.count = FreeImage_GetTagCount(tag);
+      t.length = FreeImage_GetTagLength(tag);
+      if (const void* value = FreeImage_GetTagValue(tag)) {
+        t.value.assign(static_cast<const char*>(value), t.length);
+      }
+      tags.push_back(t);
+    } while (FreeImage_FindNextMetadata(find, &tag));
+    FreeImage_FindCloseMetadata(find);
+  }
+  return tags;
+}
+
+testing::AssertionResult SameBitmap(FIBITMAP* a, FIBITMAP* b, bool thumbnails) {
+  if (!a || !b) {
+    return (!a && !b) ? testing::AssertionSuccess()
+                      : testing::AssertionFailure() << (a ? "second" : "first") << " is null";
+  }
+#define PV_SAME(what)         \
+  if ((what(a)) != (what(b))) \
+    return testing::AssertionFailure() << #what << ": " << (what(a)) << " != " << (what(b));
+  PV_SAME(FreeImage_GetImageType)
+  PV_SAME(FreeImage_GetWidth)
+  PV_SAME(FreeImage_GetHeight)
+  PV_SAME(FreeImage_GetBPP)
+  PV_SAME(FreeImage_GetPitch)
+  PV_SAME(FreeImage_GetRedMask)
+  PV_SAME(FreeImage_GetGreenMask)
+  PV_SAME(FreeImage_GetBlueMask)
+  PV_SAME(FreeImage_GetColorsUsed)
+  PV_SAME(FreeImage_GetTransparencyCount)
+  PV_SAME(FreeImage_GetDotsPerMeterX)
+  PV_SAME(FreeImage_GetDotsPerMeterY)
+  PV_SAME(FreeImage_HasBackgroundColor)
+#undef PV_SAME
+  if (FreeImage_GetBPP(a) <= 8 && FreeImage_IsTransparent(a) != FreeImage_IsTransparent(b)) {
+    return testing::AssertionFailure() << "transparency flag differs";
+  }
+  const RGBQUAD* pa = FreeImage_GetPalette(a);
+  const RGBQUAD* pb = FreeImage_GetPalette(b);
+  if ((pa == nullptr) != (pb == nullptr) ||
+      (pa && std::memcmp(pa, pb, FreeImage_GetColorsUsed(a) * sizeof(RGBQUAD)) != 0)) {
+    return testing::AssertionFailure() << "palettes differ";
+  }
+  if (FreeImage_GetTransparencyCount(a) != 0 &&
+      std::memcmp(FreeImage_GetTransparencyTable(a), FreeImage_GetTransparencyTable(b),
+                  FreeImage_GetTransparencyCount(a)) != 0) {
+    return testing::AssertionFailure() << "transparency tables differ";
+  }
+  RGBQUAD ba{}, bb{};
+  if (FreeImage_GetBackgroundColor(a, &ba) && FreeImage_GetBackgroundColor(b, &bb) &&
+      std::memcmp(&ba, &bb, sizeof ba) != 0) {
+    return testing::AssertionFailure() << "background colours differ";
+  }
+  const FIICCPROFILE* ia = FreeImage_GetICCProfile(a);
+  const FIICCPROFILE* ib = FreeImage_GetICCProfile(b);
+  const long sa = ia && ia->data ? ia->size : 0;
+  const long sb = ib && ib->data ? ib->size : 0;
+  if (sa != sb || (sa && std::memcmp(ia->data, ib->data, size_t(sa)) != 0) ||
+      (ia ? ia->flags : 0) != (ib ? ib->flags : 0)) {
+    return testing::AssertionFailure()
+           << "colour profiles differ (" << sa << " / " << sb << " bytes)";
+  }
+  const size_t rows = size_t(FreeImage_GetPitch(a)) * FreeImage_GetHeight(a);
+  if (std::memcmp(FreeImage_GetBits(a), FreeImage_GetBits(b), rows) != 0) {
+    return testing::AssertionFailure() << "pixels differ";
+  }
+  for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model) {
+    const std::vector<TagFields> ta = Tags(a, FREE_IMAGE_MDMODEL(model));
+    const std::vector<TagFields> tb = Tags(b, FREE_IMAGE_MDMODEL(model));
+    if (ta.size() != tb.size()) {
+      return testing::AssertionFailure()
+             << "model " << model << ": " << ta.size() << " tags != " << tb.size();
+    }
+    for (size_t i = 0; i < ta.size(); ++i) {
+      if (!(ta[i] == tb[i])) {
+        return testing::AssertionFailure()
+               << "model " << model << ", tag " << ta[i].key << " differs from " << tb[i].key;
+      }
+    }
+  }
+  if (thumbnails) {
+    testing::AssertionResult thumbnail =
+        SameBitmap(FreeImage_GetThumbnail(a), FreeImage_GetThumbnail(b), false);
+    if (!thumbnail) return testing::AssertionFailure() << "thumbnail: " << thumbnail.message();
+  }
+  return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+testing::AssertionResult pvSameBitmap(FIBITMAP* expected, FIBITMAP* actual) {
+  return SameBitmap(expected, actual, true);
 }

@@ -4,6 +4,7 @@
 // Helpers shared by the image engine's tests. Linking this file into a test
 // binary also initialises the image library once for the whole run.
 
+#include <gtest/gtest.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -50,6 +51,13 @@ std::string pvJpegWithExif(const std::string& jpeg, int orientation,
 
 /// The file URL of a local path, as the archive tree builds locations.
 wxString pvFileUrl(const wxString& path);
+
+/// Success when the two bitmaps are the same in every respect the engine
+/// hands over: type, size, bits per pixel, pitch, masks, palette,
+/// transparency, background, resolution, colour profile, pixel rows, every
+/// tag of every metadata model and the embedded thumbnail; otherwise a
+/// failure naming the first difference.
+testing::AssertionResult pvSameBitmap(FIBITMAP* expected, FIBITMAP* actual);
 
 /// Runs `action` with the process's stderr redirected into a file and returns
 /// what was written there.

@@ -14,6 +14,7 @@
 #define PV_ASAN 1
 #endif
 
+#include "engine/pvDecoderPool.h"
 #include "engine/pvEngineTestSupport.h"
 #include "engine/pvImageEngine.h"
 #include "support/pvFixtures.h"
@@ -455,8 +456,11 @@ TEST(LibraryChatter, TiffDiagnosticsStayOffStderr) {
   const wxString tiff = dir.Join("picture.tif");
   ASSERT_TRUE(pvWritePicture(tiff, 64, 48));
   const std::string err = pvCaptureStderr([&] {
+    // Decoders started now write to the captured stderr.
+    pvDecoderPool::Get().Shutdown();
     pvBitmapPtr dib(LoadFiBitmap(tiff, false, 0, 0, 0));
     EXPECT_TRUE(dib);
+    pvDecoderPool::Get().Shutdown();
   });
   EXPECT_EQ("", err);
 }

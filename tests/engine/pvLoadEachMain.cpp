@@ -1,15 +1,17 @@
 // pv_engine_load_each ERRFILE TIMEOUT [WARM-UP FILE...]: reads file paths
 // from stdin, one per line, and puts each through the image engine the way
 // the program does (full size, fast preview, thumbnail and, for an archive,
-// each of its first members) in a forked process of its own, so that a crash
-// inside the image library is that file's failure. For each path it writes
+// each of its first members) in a forked process of its own, so that a leak
+// or a crash is that file's failure. Decoding runs in the engine's decoder
+// processes (each child starts its own), so a picture that crashes the image
+// library must come out as a clean failure here. For each path it writes
 // one line to stdout: "ok", "leaked" (sanitizer builds: memory was lost),
 // "crashed signal N" / "crashed exit N", or "timeout" after TIMEOUT seconds.
-// The child's stderr goes to ERRFILE, rewritten for each path.
+// The child's stderr (and its decoders') goes to ERRFILE, rewritten for
+// each path.
 //
 // This process never decodes in a thread of a library's pool itself, so each
-// child starts from a clean copy; a fork of a process that had (LibRaw's
-// OpenMP workers, say) would wait for ever on threads it does not have.
+// child starts from a clean copy.
 
 #include <wx/filename.h>
 #include <wx/filesys.h>

@@ -1,0 +1,107 @@
+// pictova-decoder: decodes pictures for Pictova in a process of its own, so
+// that a picture that crashes, hangs or exhausts the image library ends this
+// process and not the viewer. Started by pvDecoderPool with the socket on
+// descriptor 3, the shared memory for results on descriptor 4 and the memory
+// limit in bytes as its argument (engine/pvDecoderProtocol.h). It serves one
+// request after another and ends when the program closes the socket.
+
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/fs_filter.h>
+#include <wx/init.h>
+#include <wx/string.h>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/pvArchiveMember.h"
+#include "engine/pvBitmapWire.h"
+#include "engine/pvDecoderPool.h"
+#include "engine/pvDecoderProtocol.h"
+#include "engine/pvImageEngine.h"
+
+#ifdef PV_DECODER_FAULTS
+#include <csignal>
+#include <thread>
+#endif
+
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Sanitizer builds map terabytes of shadow memory, which any data limit
+// refuses; their limits come through the sanitizer's options instead
+// (pvDecoderPool sets them).
+void LimitMemory(size_t bytes) {
+  if (bytes == 0) return;
+  const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+  setrlimit(RLIMIT_DATA, &limit);
+}
+#else
+void LimitMemory(size_t) {}
+#endif
+
+#ifdef PV_DECODER_FAULTS
+// The test build of the decoder misbehaves on request, by the location's
+// name, so that the program's side of a crash and a hang can be tested.
+void MisbehaveFor(const std::string& location) {
+  if (location.find("crash-the-decoder") != std::string::npos) std::raise(SIGSEGV);
+  if (location.find("hang-the-decoder") != std::string::npos) {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+}
+#else
+void MisbehaveFor(const std::string&) {}
+#endif
+
+// Puts the bitmap into the shared memory; its size, or 0 when it does not fit.
+uint64_t Publish(FIBITMAP* dib) {
+  const size_t size = pvBitmapWireSize(dib);
+  if (size == 0 || ftruncate(kDecoderMemoryFd, off_t(size)) != 0) return 0;
+  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, kDecoderMemoryFd, 0);
+  if (mapped == MAP_FAILED) return 0;
+  const bool written = pvWriteBitmapWire(dib, static_cast<unsigned char*>(mapped), size);
+  munmap(mapped, size);
+  return written ? size : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LimitMemory(argc > 1 ? size_t(std::strtoull(argv[1], nullptr, 10)) : 0);
+  pvMarkDecoderProcess();
+  wxInitializer wx;
+  if (!wx.IsOk()) return 2;
+  InitImageLibrary();
+  // Nested archive members are opened through the toolkit's virtual file
+  // system, as in the program.
+  wxFileSystem::AddHandler(new wxArchiveFSHandler);
+  wxFileSystem::AddHandler(new wxFilterFSHandler);
+
+  std::vector<wxString> messages;
+  pvSetImageMessageHandler([&messages](const wxString& text, bool) { messages.push_back(text); });
+
+  pvDecoderRequest request;
+  while (pvReadDecoderRequest(kDecoderSocketFd, request) == pvFrameRead::Ok) {
+    MisbehaveFor(request.location);
+    messages.clear();
+    pvSetArchiveMemberLimit(size_t(request.archiveMemberLimit));
+    FIBITMAP* dib = pvLoadFiBitmapInProcess(wxString::FromUTF8(request.location), request.inArchive,
+                                            request.width, request.height, request.fast);
+    pvDecoderReply reply;
+    if (dib) {
+      reply.bitmapSize = Publish(dib);
+      reply.hasBitmap = reply.bitmapSize != 0;
+      FreeImage_Unload(dib);
+    }
+    for (const wxString& text : messages) reply.messages.push_back(std::string(text.utf8_str()));
+    if (!pvSendAll(kDecoderSocketFd, pvEncodeDecoderReply(reply))) break;
+  }
+  // Nothing is left to clean up that the system does not take back; the
+  // library's shut-down and the exit-time leak search would only cost time.
+  _exit(0);
+}

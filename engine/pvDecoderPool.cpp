@@ -1,0 +1,426 @@
+#include "engine/pvDecoderPool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include "engine/pvArchiveMember.h"
+#include "engine/pvBitmapWire.h"
+#include "engine/pvDecoderProtocol.h"
+#include "engine/pvTrace.h"
+
+extern char** environ;
+
+namespace {
+
+// Real photographs of a hundred megapixels and camera raw developments
+// finish well within this on a slow machine; a decoder that is still busy
+// after it is stuck.
+constexpr std::chrono::milliseconds kDefaultTimeLimit{60000};
+// Enough for the largest pictures the program can show (FreeImage holds a
+// 16-bit RGBA picture of 200 megapixels in 1.6 GB), small enough that a
+// decompression bomb stops long before the machine runs short.
+constexpr size_t kDefaultMemoryLimit = size_t(4) << 30;
+// Shared memory above this size is given back after each result instead of
+// being kept for the next one.
+constexpr size_t kKeptSharedMemory = size_t(64) << 20;
+
+std::atomic<bool> gDecoderProcess{false};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kSanitizerOptions = "ASAN_OPTIONS";
+#elif defined(__SANITIZE_THREAD__)
+constexpr const char* kSanitizerOptions = "TSAN_OPTIONS";
+#else
+constexpr const char* kSanitizerOptions = nullptr;
+#endif
+
+bool IsExecutable(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string NextToThisProgram() {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return std::string();
+  std::string self(buffer, size_t(length));
+  const size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return self.substr(0, slash + 1) + "pictova-decoder";
+}
+
+std::string FindProgram(const std::string& chosen) {
+  if (!chosen.empty()) return chosen;
+  if (const char* fromEnvironment = std::getenv("PICTOVA_DECODER")) {
+    if (*fromEnvironment) return fromEnvironment;
+  }
+  const std::string beside = NextToThisProgram();
+  if (IsExecutable(beside)) return beside;
+#ifdef PV_DECODER_BUILD_PATH
+  if (IsExecutable(PV_DECODER_BUILD_PATH)) return PV_DECODER_BUILD_PATH;
+#endif
+  return beside;
+}
+
+// The decoder's environment: ours, and in sanitizer builds (where an address
+// space limit would stop the sanitizer's own shadow mappings) the
+// sanitizer's allocation limits in place of the decoder's own limit.
+std::vector<std::string> DecoderEnvironment(size_t memoryLimit) {
+  std::vector<std::string> entries;
+  std::string options;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string text(*entry);
+    if (kSanitizerOptions && text.rfind(std::string(kSanitizerOptions) + "=", 0) == 0) {
+      options = text.substr(std::string(kSanitizerOptions).size() + 1);
+      continue;
+    }
+    entries.push_back(text);
+  }
+  if (kSanitizerOptions) {
+    if (memoryLimit != 0) {
+      const std::string mb = std::to_string(std::max<size_t>(memoryLimit >> 20, 1));
+      options += std::string(options.empty() ? "" : ":") + "allocator_may_return_null=1" +
+                 ":max_allocation_size_mb=" + mb + ":hard_rss_limit_mb=" + mb;
+    }
+    if (!options.empty()) entries.push_back(std::string(kSanitizerOptions) + "=" + options);
+  }
+  return entries;
+}
+
+}  // namespace
+
+struct pvDecoderPool::Worker {
+  pid_t pid = -1;
+  int socket = -1;
+  int memory = -1;
+  int generation = 0;
+
+  Worker() = default;
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  ~Worker() {
+    CloseDescriptors();
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+
+  void CloseDescriptors() {
+    if (socket >= 0) ::close(socket);
+    if (memory >= 0) ::close(memory);
+    socket = memory = -1;
+  }
+
+  // A copy inherited through fork belongs to the parent: let go of the
+  // descriptors without touching the parent's process.
+  void Detach() {
+    CloseDescriptors();
+    pid = -1;
+  }
+};
+
+void pvMarkDecoderProcess() { gDecoderProcess = true; }
+bool pvIsDecoderProcess() { return gDecoderProcess; }
+
+pvDecoderPool& pvDecoderPool::Get() {
+  // Never destroyed: threads that outlive main's return may still decode.
+  static pvDecoderPool* pool = new pvDecoderPool;
+  return *pool;
+}
+
+pvDecoderPool::pvDecoderPool()
+    : owner(::getpid()),
+      maxCount(int(std::clamp(std::thread::hardware_concurrency(), 4u, 8u))),
+      timeLimit(kDefaultTimeLimit),
+      memoryLimit(kDefaultMemoryLimit) {}
+
+void pvDecoderPool::ForgetInheritedLocked() {
+  if (owner == ::getpid()) return;
+  for (std::unique_ptr<Worker>& worker : idle) worker->Detach();
+  idle.clear();
+  running = 0;
+  owner = ::getpid();
+}
+
+std::unique_ptr<pvDecoderPool::Worker> pvDecoderPool::Spawn(size_t limit, int gen) const {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    path = FindProgram(program);
+  }
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
+  auto worker = std::make_unique<Worker>();
+  worker->generation = gen;
+  worker->socket = pair[0];
+  worker->memory = ::memfd_create("pictova-decode", MFD_CLOEXEC);
+  // Kept above the decoder's fixed numbers so that the moves below never
+  // overwrite one another.
+  const int theirs = ::fcntl(pair[1], F_DUPFD_CLOEXEC, 10);
+  ::close(pair[1]);
+  if (worker->memory < 0 || theirs < 0) {
+    if (theirs >= 0) ::close(theirs);
+    return nullptr;
+  }
+  const int memory = ::fcntl(worker->memory, F_DUPFD_CLOEXEC, 10);
+  if (memory < 0) {
+    ::close(theirs);
+    return nullptr;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, theirs, kDecoderSocketFd);
+  posix_spawn_file_actions_adddup2(&actions, memory, kDecoderMemoryFd);
+  // Descriptors that others opened without close-on-exec stay with us.
+  posix_spawn_file_actions_addclosefrom_np(&actions, kDecoderMemoryFd + 1);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::string limitText = std::to_string(limit);
+  std::vector<char*> argv = {&path[0], &limitText[0], nullptr};
+  std::vector<std::string> environment = DecoderEnvironment(limit);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(&entry[0]);
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int failed =
+      ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(theirs);
+  ::close(memory);
+  if (failed != 0) {
+    if (pvIsTraceEnabled()) {
+      pvTrace(wxString::Format("cannot start the decoder %s: %s", wxString::FromUTF8(path),
+                               wxString::FromUTF8(std::strerror(failed))));
+    }
+    return nullptr;
+  }
+  worker->pid = pid;
+  return worker;
+}
+
+std::unique_ptr<pvDecoderPool::Worker> pvDecoderPool::Acquire() {
+  std::unique_lock<std::mutex> guard(lock);
+  ForgetInheritedLocked();
+  for (;;) {
+    while (!idle.empty()) {
+      std::unique_ptr<Worker> worker = std::move(idle.back());
+      idle.pop_back();
+      if (worker->generation == generation) return worker;
+      // Started under settings that have changed since.
+      --running;
+      guard.unlock();
+      worker.reset();
+      guard.lock();
+    }
+    if (running < maxCount) break;
+    freed.wait(guard);
+  }
+  ++running;
+  const size_t limit = memoryLimit;
+  const int gen = generation;
+  guard.unlock();
+  std::unique_ptr<Worker> worker = Spawn(limit, gen);
+  if (!worker) {
+    guard.lock();
+    --running;
+    freed.notify_one();
+  }
+  return worker;
+}
+
+void pvDecoderPool::Release(std::unique_ptr<Worker> worker, bool healthy) {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (owner != ::getpid()) {
+      worker->Detach();
+      return;
+    }
+    if (healthy && worker->generation == generation) {
+      idle.push_back(std::move(worker));
+    } else {
+      --running;
+    }
+    freed.notify_one();
+  }
+  worker.reset();
+}
+
+pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& request,
+                                     FIBITMAP*& result, std::vector<wxString>& messages,
+                                     bool& sent) {
+  pvDecoderRequest wire;
+  wire.location = std::string(request.location.utf8_str());
+  wire.inArchive = request.inArchive;
+  wire.width = request.width;
+  wire.height = request.height;
+  wire.fast = request.fast;
+  wire.archiveMemberLimit = pvGetArchiveMemberLimit();
+  // An idle decoder never writes: anything to read means it has gone.
+  pollfd gone{worker.socket, POLLIN, 0};
+  if (::poll(&gone, 1, 0) != 0) return pvDecodeOutcome::Crashed;
+  sent = pvSendAll(worker.socket, pvEncodeDecoderRequest(wire));
+  if (!sent) return pvDecodeOutcome::Crashed;
+
+  const auto deadline = std::chrono::steady_clock::now() + GetTimeLimit();
+  pvDecoderReply reply;
+  const pvFrameRead read = pvReadDecoderReply(worker.socket, deadline, reply);
+  if (read == pvFrameRead::TimedOut) return pvDecodeOutcome::TimedOut;
+  if (read != pvFrameRead::Ok) return pvDecodeOutcome::Crashed;
+  for (const std::string& message : reply.messages) {
+    wxString text = wxString::FromUTF8(message.c_str(), message.size());
+    if (text.empty() && !message.empty()) text = wxString(message.c_str(), wxConvISO8859_1);
+    messages.push_back(text);
+  }
+  if (!reply.hasBitmap) return pvDecodeOutcome::Decoded;
+
+  struct stat st {};
+  if (::fstat(worker.memory, &st) != 0 || reply.bitmapSize == 0 ||
+      uint64_t(st.st_size) < reply.bitmapSize) {
+    return pvDecodeOutcome::Crashed;
+  }
+  const size_t size = size_t(reply.bitmapSize);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, worker.memory, 0);
+  if (mapped == MAP_FAILED) return pvDecodeOutcome::Decoded;
+  result = pvReadBitmapWire(static_cast<const unsigned char*>(mapped), size);
+  ::munmap(mapped, size);
+  if (size > kKeptSharedMemory) {
+    if (::ftruncate(worker.memory, 0) != 0) return pvDecodeOutcome::Crashed;
+  }
+  return pvDecodeOutcome::Decoded;
+}
+
+pvDecodeOutcome pvDecoderPool::Decode(const pvDecodeRequest& request, FIBITMAP*& result,
+                                      std::vector<wxString>& messages) {
+  result = nullptr;
+  messages.clear();
+  // A decoder that died while idle (killed from outside, say) is only found
+  // out when the request cannot be sent; a fresh one then gets it.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::unique_ptr<Worker> worker = Acquire();
+    if (!worker) return pvDecodeOutcome::Unavailable;
+    bool sent = false;
+    const pvDecodeOutcome outcome = RunOn(*worker, request, result, messages, sent);
+    if (outcome != pvDecodeOutcome::Decoded && pvIsTraceEnabled()) {
+      pvTrace(wxString::Format("decoder %d %s on %s", int(worker->pid),
+                               outcome == pvDecodeOutcome::TimedOut ? "timed out" : "died",
+                               request.location));
+    }
+    Release(std::move(worker), outcome == pvDecodeOutcome::Decoded);
+    if (outcome != pvDecodeOutcome::Crashed || sent) return outcome;
+  }
+  return pvDecodeOutcome::Crashed;
+}
+
+void pvDecoderPool::Prestart() {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    ForgetInheritedLocked();
+    if (running != 0) return;
+    ++running;
+  }
+  std::unique_ptr<Worker> worker = Spawn(GetMemoryLimit(), [&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return generation;
+  }());
+  if (worker) {
+    Release(std::move(worker), true);
+    return;
+  }
+  std::lock_guard<std::mutex> guard(lock);
+  --running;
+  freed.notify_one();
+}
+
+void pvDecoderPool::Shutdown() {
+  std::vector<std::unique_ptr<Worker>> ending;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    ForgetInheritedLocked();
+    ++generation;
+    running -= int(idle.size());
+    ending.swap(idle);
+    freed.notify_all();
+  }
+}
+
+void pvDecoderPool::SetTimeLimit(std::chrono::milliseconds limit) {
+  std::lock_guard<std::mutex> guard(lock);
+  timeLimit = std::max(limit, std::chrono::milliseconds(1));
+}
+
+std::chrono::milliseconds pvDecoderPool::GetTimeLimit() const {
+  std::lock_guard<std::mutex> guard(lock);
+  return timeLimit;
+}
+
+void pvDecoderPool::SetMemoryLimit(size_t bytes) {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (memoryLimit == bytes) return;
+    memoryLimit = bytes;
+  }
+  Shutdown();
+}
+
+size_t pvDecoderPool::GetMemoryLimit() const {
+  std::lock_guard<std::mutex> guard(lock);
+  return memoryLimit;
+}
+
+void pvDecoderPool::SetProgram(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (program == path) return;
+    program = path;
+  }
+  Shutdown();
+}
+
+std::string pvDecoderPool::GetProgram() const {
+  std::lock_guard<std::mutex> guard(lock);
+  return FindProgram(program);
+}
+
+int pvDecoderPool::GetRunningCount() const {
+  std::lock_guard<std::mutex> guard(lock);
+  return running;
+}
+
+std::vector<pid_t> pvDecoderPool::GetIdlePids() const {
+  std::lock_guard<std::mutex> guard(lock);
+  std::vector<pid_t> pids;
+  for (const std::unique_ptr<Worker>& worker : idle) pids.push_back(worker->pid);
+  return pids;
+}

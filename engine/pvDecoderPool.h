@@ -1,0 +1,116 @@
+#ifndef PV_ENGINE_PVDECODERPOOL_H
+#define PV_ENGINE_PVDECODERPOOL_H
+
+// Decoding in separate processes. The image library is old and crashes,
+// hangs or allocates without bound on some damaged files; a viewer opens and
+// prefetches whatever lies in a folder, so every decode of untrusted bytes
+// runs in a small decoder program (pictova-decoder) that the pool starts
+// with posix_spawn, feeds requests over a socket and reads results from
+// shared memory. A decoder that dies is replaced; one that runs past the
+// time limit is killed; each runs under a memory limit.
+//
+// The pool serves any number of threads at once: each call takes an idle
+// decoder (starting one when fewer than the maximum run) and waits for one
+// otherwise.
+
+#include <wx/string.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/pvFreeImage.h"
+
+/// One decode as LoadFiBitmap takes it.
+struct pvDecodeRequest {
+  wxString location;
+  bool inArchive = false;
+  int width = 0;
+  int height = 0;
+  int fast = 0;
+};
+
+enum class pvDecodeOutcome {
+  Decoded,      ///< the decoder answered; the bitmap may still be null (a clean failure)
+  Crashed,      ///< the decoder died while decoding
+  TimedOut,     ///< the decoder ran past the time limit and was killed
+  Unavailable,  ///< no decoder could be started
+};
+
+class pvDecoderPool {
+ public:
+  /// The program's pool. Never destroyed before exit; any thread.
+  static pvDecoderPool& Get();
+
+  /// Decodes in a decoder process. On Decoded, `result` is a new bitmap owned
+  /// by the caller or null, and `messages` holds the library's messages of
+  /// the decode in order, for the caller to route. Any thread.
+  pvDecodeOutcome Decode(const pvDecodeRequest& request, FIBITMAP*& result,
+                         std::vector<wxString>& messages);
+
+  /// Starts one decoder ahead of the first request when none runs, so that
+  /// the first picture does not wait for it. Any thread.
+  void Prestart();
+
+  /// Ends every idle decoder; busy ones end when their decode returns. The
+  /// pool starts new decoders on the next request. Any thread.
+  void Shutdown();
+
+  /// Longest time one decode may take before its decoder is killed.
+  void SetTimeLimit(std::chrono::milliseconds limit);
+  std::chrono::milliseconds GetTimeLimit() const;
+
+  /// Memory one decoder may hold, in bytes (0: no limit). Decoders started
+  /// before a change are replaced as they fall idle.
+  void SetMemoryLimit(size_t bytes);
+  size_t GetMemoryLimit() const;
+
+  /// The decoder program; empty restores the default search: the
+  /// PICTOVA_DECODER environment variable, then pictova-decoder next to the
+  /// running program, then the one the build made.
+  void SetProgram(const std::string& path);
+  std::string GetProgram() const;
+
+  /// Decoders that run, idle or busy, and the most that may run.
+  int GetRunningCount() const;
+  int GetMaxCount() const { return maxCount; }
+  /// Process ids of the idle decoders, for tests that end one from outside.
+  std::vector<pid_t> GetIdlePids() const;
+
+  /// Worker is the pool's record of one decoder process.
+  struct Worker;
+
+ private:
+  pvDecoderPool();
+
+  std::unique_ptr<Worker> Acquire();
+  void Release(std::unique_ptr<Worker> worker, bool healthy);
+  std::unique_ptr<Worker> Spawn(size_t memoryLimit, int generation) const;
+  pvDecodeOutcome RunOn(Worker& worker, const pvDecodeRequest& request, FIBITMAP*& result,
+                        std::vector<wxString>& messages, bool& sent);
+  void ForgetInheritedLocked();
+
+  mutable std::mutex lock;
+  std::condition_variable freed;
+  std::vector<std::unique_ptr<Worker>> idle;
+  int running = 0;
+  int generation = 0;
+  pid_t owner;
+  int maxCount;
+  std::chrono::milliseconds timeLimit;
+  size_t memoryLimit;
+  std::string program;
+};
+
+/// Called by the decoder program before InitImageLibrary, so that a decoder
+/// never starts decoders of its own.
+void pvMarkDecoderProcess();
+bool pvIsDecoderProcess();
+
+#endif

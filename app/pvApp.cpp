@@ -11,14 +11,17 @@
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/fs_filter.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <csignal>
 #include <vector>
 
+#include "app/pvCatalogueLoader.h"
 #include "app/pvCommandLine.h"
 #include "engine/pvImageEngine.h"
 #include "engine/pvLoadThread.h"
@@ -127,6 +130,7 @@ bool pvApp::OnInit() {
   if (args.empty())
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
   InitCore(args.empty() ? wxString() : args[0]);
+  InstallImageMessageHandler();
   if (!args.empty()) args.RemoveAt(0);
 
   if (!ParseCommandLine(args)) {
@@ -208,6 +212,8 @@ bool pvApp::OnInit() {
 int pvApp::OnExit() {
   if (configPresent) SaveSettings(settings);
   StopLoadThread();
+  // Nothing may show a message once the application is going.
+  pvSetImageMessageHandler(nullptr);
   ExitCore();
   delete wxConfigBase::Set(nullptr);
   return 0;
@@ -271,41 +277,76 @@ void pvApp::ShowUsage() {
   wxMessageBox(pvCommandLine::UsageText(), "Pictova", wxOK | wxICON_INFORMATION);
 }
 
-bool pvApp::SetLanguage(const wxString& catalogueDir, int language) {
+namespace {
+
+// A locale for `language` whose catalogues come from `catalogueDir`; the
+// English locale when `language` is null.
+wxLocale* NewLocale(const wxLanguageInfo* info, const wxString& catalogueDir) {
+  auto* locale = new wxLocale;
+  const int language = info ? info->Language : int(wxLANGUAGE_ENGLISH);
+  // The system's own language is set up from the environment as it stands;
+  // naming it instead makes the toolkit try every variant of its name until
+  // one is installed, which costs half a second at start-up. The toolkit
+  // may not have the C library's locale for it at all: the texts are ours
+  // and still switch, so the result of Init does not matter.
+  const bool systemLanguage = info && language == wxLocale::GetSystemLanguage();
+  locale->Init(systemLanguage ? int(wxLANGUAGE_DEFAULT) : language, wxLOCALE_LOAD_DEFAULT);
+  if (wxTranslations* translations = wxTranslations::Get()) {
+    translations->SetLoader(new pvCatalogueLoader(catalogueDir));
+    // Ask for exactly this language, whatever the environment prefers.
+    translations->SetLanguage(info ? info->CanonicalName : wxString("en"));
+  }
+  locale->AddCatalogLookupPathPrefix(catalogueDir);
+  return locale;
+}
+
+}  // namespace
+
+bool pvApp::SetLanguage(const wxString& catalogueDir, int wanted) {
   // A system without the locale installed makes wxLocale complain in a
   // dialog; the catalogue still loads, so keep it quiet.
   wxLogNull quiet;
-  if (language == wxLANGUAGE_DEFAULT) language = wxLocale::GetSystemLanguage();
-  const wxLanguageInfo* info = wxLocale::GetLanguageInfo(language);
+  if (wanted == wxLANGUAGE_DEFAULT) wanted = wxLocale::GetSystemLanguage();
+  const wxLanguageInfo* info =
+      wanted == wxLANGUAGE_UNKNOWN ? nullptr : wxLocale::GetLanguageInfo(wanted);
 
   delete locale;
-  locale = new wxLocale;
+  locale = nullptr;
   bool found = false;
-  if (!info || language == wxLANGUAGE_UNKNOWN) {
-    locale->Init(wxLANGUAGE_ENGLISH, wxLOCALE_LOAD_DEFAULT);
-    found = false;
-  } else {
-    // The system's own language is set up from the environment as it
-    // stands; naming it instead makes the toolkit try every variant of its
-    // name until one is installed, which costs half a second at start-up.
-    const bool systemLanguage = language == wxLocale::GetSystemLanguage();
-    locale->Init(systemLanguage ? int(wxLANGUAGE_DEFAULT) : language, wxLOCALE_LOAD_DEFAULT);
-    locale->AddCatalogLookupPathPrefix(catalogueDir);
-    if (language == wxLANGUAGE_ENGLISH) {
-      found = true;
-    } else {
-      const wxString canonical = info->CanonicalName;
-      found = locale->AddCatalog("pictova_" + canonical) ||
-              locale->AddCatalog("pictova_" + canonical.BeforeFirst('_'));
-      if (!found) {
-        delete locale;
-        locale = new wxLocale;
-        locale->Init(wxLANGUAGE_ENGLISH, wxLOCALE_LOAD_DEFAULT);
-      }
+  if (info) {
+    locale = NewLocale(info, catalogueDir);
+    const wxString canonical = info->CanonicalName;
+    found = locale->AddCatalog("pictova_" + canonical);
+    if (!found && canonical.Contains("_"))
+      found = locale->AddCatalog("pictova_" + canonical.BeforeFirst('_'));
+    // The program's own texts are English: English needs no catalogue.
+    if (!found && canonical.BeforeFirst('_') == "en") found = true;
+    if (!found) {
+      delete locale;
+      locale = nullptr;
     }
   }
+  if (!locale) locale = NewLocale(nullptr, catalogueDir);
+  language = found ? wanted : int(wxLANGUAGE_ENGLISH);
+  pvTrace(wxString::Format("[main] SetLanguage: %s %s",
+                           info ? info->CanonicalName : wxString("unknown"),
+                           found ? "loaded" : "not found, English"));
   if (frame) frame->RebuildTexts();
   return found;
+}
+
+void pvApp::ShowImageMessage(const wxString& text, bool statusOnly) {
+  if (statusOnly) {
+    if (frame) frame->SetStatusText(text, 0);
+    return;
+  }
+  wxMessageBox(text, _("Message"), wxOK, frame);
+  if (SetInterruptRequested(true) && frame) frame->EnableCommand(pvID_INTERRUPT, false);
+}
+
+void pvApp::InstallImageMessageHandler() {
+  pvSetImageMessageHandler(
+      [this](const wxString& text, bool statusOnly) { ShowImageMessage(text, statusOnly); });
 }
 
 bool pvApp::SetInterruptRequested(bool on) {

@@ -54,9 +54,24 @@ class pvApp : public wxApp, public pvLoaderHost {
   /// for locate and slideshow, false otherwise.
   bool ExecuteCommand(const wxString& command);
   void ShowUsage();
-  /// Installs the locale and the program's catalogue for `language`
-  /// (a wxLanguage); false when no catalogue was found (English is in force).
+  /// Installs the locale and the program's catalogue for `language` (a
+  /// wxLanguage; wxLANGUAGE_DEFAULT is the system's), looking for
+  /// "pictova_<canonical name>.mo", then "pictova_<language>.mo" (the
+  /// canonical name up to its first "_") in `catalogueDir`, then rebuilds
+  /// the main window's texts. True for English, which needs no catalogue;
+  /// false when no catalogue was found or the language is unknown, and then
+  /// English is in force. GUI thread only.
   bool SetLanguage(const wxString& catalogueDir, int language);
+  /// The wxLanguage whose texts are in force (English after a failed switch).
+  int GetLanguage() const { return language; }
+
+  /// Shows a message of the image library: a statusOnly text in field 0 of
+  /// the main window's status bar, any other in a message box (caption
+  /// "Message"), after which an interrupt is requested so that a running
+  /// slide show or thumbnail run stops. GUI thread only; may run a modal loop.
+  void ShowImageMessage(const wxString& text, bool statusOnly);
+  /// Routes the image library's messages to ShowImageMessage.
+  void InstallImageMessageHandler();
 
   /// Reloads the current picture at full resolution, discarding in-memory
   /// edits; asks first (with `caption`) when the picture is modified.
@@ -71,8 +86,12 @@ class pvApp : public wxApp, public pvLoaderHost {
   void SetLoaderStopRequest(bool request) override { loaderStopRequest = request; }
   bool IsLoaderStopRequested() const override { return loaderStopRequest.load(); }
 
-  /// Folder of the executable, without a trailing separator.
+  /// Folder of the executable, without a trailing separator: where the
+  /// settings file and the catalogues are looked for.
   const wxString& GetProgramDir() const { return programDir; }
+  /// Points the program at another program folder; start-up takes it from
+  /// the executable's path, tests from a folder of their own.
+  void SetProgramDir(const wxString& dir) { programDir = dir; }
   pvFrame* GetFrame() const { return frame; }
 
   // Guarded flags: setters may be called from any thread and also enable or
@@ -115,6 +134,7 @@ class pvApp : public wxApp, public pvLoaderHost {
   wxString programDir;
   pvFrame* frame = nullptr;
   wxLocale* locale = nullptr;
+  int language = wxLANGUAGE_ENGLISH;
 
  private:
   pvGuardedFlag interruptRequested;

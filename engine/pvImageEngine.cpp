@@ -424,6 +424,7 @@ bool SetAsciiComment(FIBITMAP* bitmap, FITAG* tag, const char* key, int number) 
          FreeImage_SetMetadata(FIMD_COMMENTS, bitmap, key, tag);
 }
 
+#ifndef PV_DECODER_PROGRAM
 // Pixel types the 32- and 24-bit conversions refuse (floating point, 32-bit
 // integers, complex) are brought to 8 bits per channel first.
 FIBITMAP* ConvertNonStandard(FIBITMAP* bitmap) {
@@ -436,6 +437,7 @@ FIBITMAP* ConvertNonStandard(FIBITMAP* bitmap) {
   FreeImage_Unload(standard);
   return converted;
 }
+#endif
 
 }  // namespace
 
@@ -580,6 +582,9 @@ FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int 
   return dib;
 }
 
+// The decoder program never makes toolkit images; leaving them out keeps the
+// toolkit's GUI libraries, and their start-up time, out of it.
+#ifndef PV_DECODER_PROGRAM
 wxImage LoadThumbnailImage(const wxString& location, bool inArchive, int width, int height) {
   if (location.empty()) return wxImage();
   FIBITMAP* dib = LoadFiBitmap(location, inArchive, width, height, 0);
@@ -637,6 +642,7 @@ bool FiBitmapToImage(FIBITMAP* bitmap, wxImage& image) {
   if (converted) FreeImage_Unload(converted);
   return true;
 }
+#endif
 
 wxSize GetOriginalJpegSize(FIBITMAP* bitmap) {
   FITAG* widthTag = nullptr;

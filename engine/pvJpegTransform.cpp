@@ -7,11 +7,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
-
-#include "engine/pvFreeImage.h"
 
 namespace {
 
@@ -74,24 +74,70 @@ bool ReplaceFile(const std::string& target, mode_t mode, const unsigned char* da
   return true;
 }
 
+// The orientation tag (0x0112, one SHORT of 1..8) of IFD0 in the TIFF
+// structure of an Exif block; 1 when it is missing, of another type or out of
+// range. Reads only within [tiff, tiff + size), so the program itself may
+// read the tag of any file: the image library's Exif reader is not safe on
+// damaged blocks.
+int TiffOrientation(const unsigned char* tiff, size_t size) {
+  if (size < 8) return 1;
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
+  auto u16 = [&](size_t at) {
+    return little ? unsigned(tiff[at]) | unsigned(tiff[at + 1]) << 8
+                  : unsigned(tiff[at]) << 8 | unsigned(tiff[at + 1]);
+  };
+  auto u32 = [&](size_t at) {
+    return little ? u16(at) | uint32_t(u16(at + 2)) << 16 : uint32_t(u16(at)) << 16 | u16(at + 2);
+  };
+  if (u16(2) != 42) return 1;
+  const size_t ifd = u32(4);
+  if (ifd > size - 2) return 1;
+  const size_t count = u16(ifd);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t entry = ifd + 2 + 12 * i;
+    if (entry > size - 12) return 1;
+    if (u16(entry) != 0x0112) continue;
+    const unsigned type = u16(entry + 2);  // 3: SHORT
+    const uint32_t values = u32(entry + 4);
+    const unsigned value = u16(entry + 8);
+    return type == 3 && values >= 1 && value >= 1 && value <= 8 ? int(value) : 1;
+  }
+  return 1;
+}
+
 }  // namespace
 
 int pvJpegOrientation(const unsigned char* data, size_t size) {
-  if (!data || size == 0 || size > size_t(INT_MAX)) return 1;
-  FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), DWORD(size));
-  if (!memory) return 1;
-  int orientation = 1;
-  if (FIBITMAP* header = FreeImage_LoadFromMemory(FIF_JPEG, memory, FIF_LOAD_NOPIXELS)) {
-    FITAG* tag = nullptr;
-    if (FreeImage_GetMetadata(FIMD_EXIF_MAIN, header, "Orientation", &tag) && tag &&
-        FreeImage_GetTagType(tag) == FIDT_SHORT && FreeImage_GetTagCount(tag) >= 1) {
-      const WORD value = *static_cast<const WORD*>(FreeImage_GetTagValue(tag));
-      if (value >= 1 && value <= 8) orientation = value;
+  if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return 1;
+  size_t at = 2;
+  while (size - at >= 4) {
+    if (data[at] != 0xFF) return 1;
+    const unsigned char marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
     }
-    FreeImage_Unload(header);
+    // Markers without a length.
+    if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    // The pixels begin: no Exif block comes before them.
+    if (marker == 0xDA || marker == 0xD9) return 1;
+    const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+    if (length < 2 || length > size - at - 2) return 1;
+    const unsigned char* segment = data + at + 4;
+    const size_t segmentSize = length - 2;
+    static const unsigned char kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (marker == 0xE1 && segmentSize >= sizeof kExif &&
+        std::memcmp(segment, kExif, sizeof kExif) == 0) {
+      // Only the first Exif block counts, as for the image library.
+      return TiffOrientation(segment + sizeof kExif, segmentSize - sizeof kExif);
+    }
+    at += 2 + length;
   }
-  FreeImage_CloseMemory(memory);
-  return orientation;
+  return 1;
 }
 
 int pvLosslessRotationOp(int orientation, bool clockwise) {

@@ -20,7 +20,8 @@ enum class pvJpegRotateResult {
 };
 
 /// The Exif orientation (1..8) of the JPEG held in `data`; 1 when it has
-/// none or the tag cannot be read.
+/// none or the tag cannot be read. Read by the program's own bounded parser,
+/// never by the image library, so any file is safe here. Any thread.
 int pvJpegOrientation(const unsigned char* data, size_t size);
 
 /// The TurboJPEG operation (TJXOP_ROT90 or TJXOP_ROT270) to apply to the

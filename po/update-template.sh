@@ -22,12 +22,15 @@ extract() {
       --keyword=_ --keyword=wxTRANSLATE --keyword=wxGetTranslation:1 \
       --keyword=wxPLURAL:1,2 --keyword=wxGETTEXT_IN_CONTEXT:1c,2 \
       --keyword=wxTRANSLATE_IN_CONTEXT:1c,2 --keyword=wxGETTEXT_IN_CONTEXT_PLURAL:1c,2,3)
-  # The creation date would make every run a change.
-  sed -i '/^"POT-Creation-Date:/d' "$1"
+  # The creation date would make every run a change; the sources are UTF-8.
+  sed -i -e '/^"POT-Creation-Date:/d' -e 's/charset=CHARSET/charset=UTF-8/' "$1"
 }
 
-# The msgids of a catalogue, one per line, for comparison.
-msgids() { msgcat --no-wrap --no-location --sort-output "$1" | grep -E '^msg(id|ctxt|id_plural) '; }
+# The msgids of a catalogue (with their continuation lines), for comparison.
+msgids() {
+  msgcat --no-wrap --no-location --sort-output "$1" |
+    awk '/^msg(id|ctxt|id_plural) /{keep=1} /^msgstr/{keep=0} keep && !/^#/'
+}
 
 if [ "$check" = 1 ]; then
   fresh=$(mktemp)

@@ -9,8 +9,8 @@
 #include <wx/translation.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -114,10 +114,16 @@ Shape ShapeOf(const std::string& text) {
   const size_t tab = text.find('\t');
   const std::string label = tab == std::string::npos ? text : text.substr(0, tab);
   if (tab != std::string::npos) shape.accelerator = text.substr(tab);
-  static const std::regex format("%(%|[-+ #0]*[0-9]*(\\.[0-9]+)?(l|ll|z)?[sdiuxXfgec])");
-  for (auto it = std::sregex_iterator(label.begin(), label.end(), format);
-       it != std::sregex_iterator(); ++it)
-    shape.formats.push_back(it->str());
+  for (size_t i = 0; i < label.size(); ++i) {
+    if (label[i] != '%') continue;
+    // A printf conversion: flags, width, precision, length, then its letter.
+    size_t j = i + 1;
+    while (j < label.size() && std::strchr("-+ #0123456789.lz", label[j])) ++j;
+    if (j < label.size() && std::strchr("%sdiuxXfgec", label[j])) {
+      shape.formats.push_back(label.substr(i, j - i + 1));
+      i = j;
+    }
+  }
   for (char c : label) shape.lineBreaks += c == '\n';
   for (size_t i = 0; i + 1 < label.size(); ++i)
     if (label[i] == '&') {

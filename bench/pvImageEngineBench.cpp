@@ -6,6 +6,9 @@
 //   - LoadFiBitmap into a 1000 x 800 box with fast factor 0 and 64,
 //   - LoadThumbnailImage at 100 x 100,
 //   - LoadFiBitmap at full size,
+//   - each of these also decoded in this process (pvLoadFiBitmapInProcess)
+//     instead of in a decoder process, so that the cost of isolation shows:
+//     the target is at most 1.1 x in process for 1000 x 800 and thumbnails,
 //   - the floor: reading the file and decoding it with TurboJPEG
 //     (tjDecompress2) at the scale the engine's decoder picks for each case.
 // Prints the median of each and its ratio to the floor of the same run.
@@ -108,6 +111,8 @@ struct Case {
   int floor = -1;                    // index of the floor it is compared with
   double target = 0;                 // 0: none
   int denominator = 0;               // a floor's scale: 1 / denominator
+  int inProcess = -1;                // index of the same decode in this process
+  double isolationTarget = 0;        // 0: none
   std::vector<double> ms;
   std::string result;
 };
@@ -156,17 +161,46 @@ void Bench(const std::string& path, int width, int height, int rounds) {
     c.target = target;
     cases.push_back(c);
   };
-  engineCase("LoadFiBitmap 1000x800 fast 0", 1000, 1.25,
-             [&] { return SizeText(LoadFiBitmap(location, false, 1000, 800, 0)); });
-  engineCase("LoadFiBitmap 1000x800 fast 64", 1000 / 64, 0,
-             [&] { return SizeText(LoadFiBitmap(location, false, 1000, 800, 64)); });
-  engineCase("LoadThumbnailImage 100x100", 100, 1.1, [&] {
-    const wxImage image = LoadThumbnailImage(location, false, 100, 100);
+  // The same decode in this process, listed right after the isolated one.
+  auto inProcessCase = [&](std::string name, int hint, double isolationTarget,
+                           std::function<std::string()> run) {
+    engineCase("  in process: " + name, hint, 0, std::move(run));
+    cases[cases.size() - 2].inProcess = int(cases.size() - 1);
+    cases[cases.size() - 2].isolationTarget = isolationTarget;
+  };
+  auto thumbnailText = [](const wxImage& image) {
     return image.IsOk() ? std::to_string(image.GetWidth()) + "x" + std::to_string(image.GetHeight())
                         : std::string("failed");
+  };
+  engineCase("LoadFiBitmap 1000x800 fast 0", 1000, 1.25,
+             [&] { return SizeText(LoadFiBitmap(location, false, 1000, 800, 0)); });
+  inProcessCase("same", 1000, 1.1,
+                [&] { return SizeText(pvLoadFiBitmapInProcess(location, false, 1000, 800, 0)); });
+  engineCase("LoadFiBitmap 1000x800 fast 64", 1000 / 64, 0,
+             [&] { return SizeText(LoadFiBitmap(location, false, 1000, 800, 64)); });
+  inProcessCase("same", 1000 / 64, 0,
+                [&] { return SizeText(pvLoadFiBitmapInProcess(location, false, 1000, 800, 64)); });
+  engineCase("LoadThumbnailImage 100x100", 100, 1.1,
+             [&] { return thumbnailText(LoadThumbnailImage(location, false, 100, 100)); });
+  inProcessCase("same", 100, 1.1, [&] {
+    // LoadThumbnailImage's steps around the in-process decode.
+    FIBITMAP* dib = pvLoadFiBitmapInProcess(location, false, 100, 100, 0);
+    if (!dib) return std::string("failed");
+    if (100 < int(FreeImage_GetWidth(dib)) && 100 < int(FreeImage_GetHeight(dib))) {
+      if (FIBITMAP* thumbnail = FreeImage_MakeThumbnail(dib, 100, TRUE)) {
+        FreeImage_Unload(dib);
+        dib = thumbnail;
+      }
+    }
+    wxImage image;
+    FiBitmapToImage(dib, image);
+    FreeImage_Unload(dib);
+    return thumbnailText(image);
   });
   engineCase("LoadFiBitmap full size", 0, 0,
              [&] { return SizeText(LoadFiBitmap(location, false, 0, 0, 0)); });
+  inProcessCase("same", 0, 0,
+                [&] { return SizeText(pvLoadFiBitmapInProcess(location, false, 0, 0, 0)); });
   // For information: the floor with the settings the engine decodes with
   // (FreeImage's defaults, fast DCT and plain upsampling).
   const int boxDenominator = DecoderDenominator(longer, 1000);
@@ -204,6 +238,14 @@ void Bench(const std::string& path, int width, int height, int rounds) {
         std::printf("  (target %.2f: %s)", c.target, ratio <= c.target ? "met" : "MISSED");
       }
     }
+    if (c.inProcess >= 0) {
+      const double ratio = median / Median(cases[size_t(c.inProcess)].ms);
+      std::printf("\n  %-40s %8s     %-12s  %5.2f x in process", "  isolation cost", "", "", ratio);
+      if (c.isolationTarget > 0) {
+        std::printf("  (target %.2f: %s)", c.isolationTarget,
+                    ratio <= c.isolationTarget ? "met" : "MISSED");
+      }
+    }
     std::printf("\n");
   }
 }
@@ -215,12 +257,16 @@ int main(int argc, char** argv) {
   if (!wx.IsOk()) return 1;
   InitImageLibrary();
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  // No decode may wait for a decoder to start.
+  FIBITMAP* warm = LoadFiBitmap("/nonexistent.png", false, 0, 0, 0);
+  if (warm) FreeImage_Unload(warm);
   char folder[] = "/tmp/pictova-bench-XXXXXX";
   if (!mkdtemp(folder)) return 1;
   std::printf(
       "Image engine benchmark: median of %d interleaved rounds per case; each engine\n"
       "case is compared with TurboJPEG decoding the same file at the scale the\n"
-      "engine's decoder uses, measured in the same rounds.\n",
+      "engine's decoder uses, measured in the same rounds, and the decodes in a\n"
+      "decoder process (as the program runs them) with the same in this process.\n",
       rounds);
   const struct { int width, height; } sizes[] = {{4000, 3000}, {6000, 4000}};
   int status = 0;

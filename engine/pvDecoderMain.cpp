@@ -11,10 +11,12 @@
 #include <wx/init.h>
 #include <wx/string.h>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@
 #include "engine/pvImageEngine.h"
 
 #ifdef PV_DECODER_FAULTS
-#include <csignal>
+#include <cstdlib>
 #include <thread>
 #endif
 
@@ -49,7 +51,7 @@ void LimitMemory(size_t) {}
 // The test build of the decoder misbehaves on request, by the location's
 // name, so that the program's side of a crash and a hang can be tested.
 void MisbehaveFor(const std::string& location) {
-  if (location.find("crash-the-decoder") != std::string::npos) std::raise(SIGSEGV);
+  if (location.find("crash-the-decoder") != std::string::npos) std::abort();
   if (location.find("hang-the-decoder") != std::string::npos) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
@@ -58,15 +60,43 @@ void MisbehaveFor(const std::string& location) {
 void MisbehaveFor(const std::string&) {}
 #endif
 
+// The shared memory results go through. It stays mapped and keeps its pages
+// between results: fresh pages cost far more to touch than reused ones. It
+// grows to the largest result and shrinks back after a huge one.
+class SharedOut {
+ public:
+  /// Room for `size` bytes at the start of the memory; null when there is none.
+  unsigned char* Reserve(size_t size) {
+    const size_t wanted = std::max(size, kKept);
+    if (map && (capacity == wanted || (size <= capacity && capacity <= kKept))) return map;
+    Release();
+    if (ftruncate(kDecoderMemoryFd, off_t(wanted)) != 0) return nullptr;
+    void* mapped = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_SHARED, kDecoderMemoryFd, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    map = static_cast<unsigned char*>(mapped);
+    capacity = wanted;
+    return map;
+  }
+
+ private:
+  // Results up to this size keep their pages for the next one.
+  static constexpr size_t kKept = size_t(128) << 20;
+
+  void Release() {
+    if (map) munmap(map, capacity);
+    map = nullptr;
+    capacity = 0;
+  }
+
+  unsigned char* map = nullptr;
+  size_t capacity = 0;
+};
+
 // Puts the bitmap into the shared memory; its size, or 0 when it does not fit.
-uint64_t Publish(FIBITMAP* dib) {
+uint64_t Publish(SharedOut& out, FIBITMAP* dib) {
   const size_t size = pvBitmapWireSize(dib);
-  if (size == 0 || ftruncate(kDecoderMemoryFd, off_t(size)) != 0) return 0;
-  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, kDecoderMemoryFd, 0);
-  if (mapped == MAP_FAILED) return 0;
-  const bool written = pvWriteBitmapWire(dib, static_cast<unsigned char*>(mapped), size);
-  munmap(mapped, size);
-  return written ? size : 0;
+  unsigned char* at = size != 0 ? out.Reserve(size) : nullptr;
+  return at && pvWriteBitmapWire(dib, at, size) ? size : 0;
 }
 
 }  // namespace
@@ -74,6 +104,11 @@ uint64_t Publish(FIBITMAP* dib) {
 int main(int argc, char** argv) {
   LimitMemory(argc > 1 ? size_t(std::strtoull(argv[1], nullptr, 10)) : 0);
   pvMarkDecoderProcess();
+  // Decoding allocates and frees the same large buffers for every picture;
+  // kept in the heap, their pages are reused instead of coming fresh from
+  // the system each time, which costs more than the decode on some machines.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   wxInitializer wx;
   if (!wx.IsOk()) return 2;
   InitImageLibrary();
@@ -85,6 +120,7 @@ int main(int argc, char** argv) {
   std::vector<wxString> messages;
   pvSetImageMessageHandler([&messages](const wxString& text, bool) { messages.push_back(text); });
 
+  SharedOut shared;
   pvDecoderRequest request;
   while (pvReadDecoderRequest(kDecoderSocketFd, request) == pvFrameRead::Ok) {
     MisbehaveFor(request.location);
@@ -94,7 +130,7 @@ int main(int argc, char** argv) {
                                             request.width, request.height, request.fast);
     pvDecoderReply reply;
     if (dib) {
-      reply.bitmapSize = Publish(dib);
+      reply.bitmapSize = Publish(shared, dib);
       reply.hasBitmap = reply.bitmapSize != 0;
       FreeImage_Unload(dib);
     }

@@ -36,9 +36,6 @@ constexpr std::chrono::milliseconds kDefaultTimeLimit{60000};
 // 16-bit RGBA picture of 200 megapixels in 1.6 GB), small enough that a
 // decompression bomb stops long before the machine runs short.
 constexpr size_t kDefaultMemoryLimit = size_t(4) << 30;
-// Shared memory above this size is given back after each result instead of
-// being kept for the next one.
-constexpr size_t kKeptSharedMemory = size_t(64) << 20;
 
 std::atomic<bool> gDecoderProcess{false};
 
@@ -111,6 +108,9 @@ struct pvDecoderPool::Worker {
   int socket = -1;
   int memory = -1;
   int generation = 0;
+  // The decoder's shared memory as mapped here, remapped when it changes size.
+  void* view = nullptr;
+  size_t viewSize = 0;
 
   Worker() = default;
   Worker(const Worker&) = delete;
@@ -127,6 +127,9 @@ struct pvDecoderPool::Worker {
   }
 
   void CloseDescriptors() {
+    if (view) ::munmap(view, viewSize);
+    view = nullptr;
+    viewSize = 0;
     if (socket >= 0) ::close(socket);
     if (memory >= 0) ::close(memory);
     socket = memory = -1;
@@ -310,14 +313,18 @@ pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& requ
       uint64_t(st.st_size) < reply.bitmapSize) {
     return pvDecodeOutcome::Crashed;
   }
-  const size_t size = size_t(reply.bitmapSize);
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, worker.memory, 0);
-  if (mapped == MAP_FAILED) return pvDecodeOutcome::Decoded;
-  result = pvReadBitmapWire(static_cast<const unsigned char*>(mapped), size);
-  ::munmap(mapped, size);
-  if (size > kKeptSharedMemory) {
-    if (::ftruncate(worker.memory, 0) != 0) return pvDecodeOutcome::Crashed;
+  if (!worker.view || worker.viewSize != size_t(st.st_size)) {
+    if (worker.view) ::munmap(worker.view, worker.viewSize);
+    worker.viewSize = size_t(st.st_size);
+    worker.view = ::mmap(nullptr, worker.viewSize, PROT_READ, MAP_SHARED, worker.memory, 0);
+    if (worker.view == MAP_FAILED) {
+      worker.view = nullptr;
+      worker.viewSize = 0;
+      return pvDecodeOutcome::Crashed;
+    }
   }
+  result =
+      pvReadBitmapWire(static_cast<const unsigned char*>(worker.view), size_t(reply.bitmapSize));
   return pvDecodeOutcome::Decoded;
 }
 

@@ -17,6 +17,14 @@
 
 #include "engine/pvImageEngine.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Tests decode damaged samples in the test process too (to compare with the
+// decoder's results); a picture that claims gigapixels makes the library ask
+// for more memory than exists, and like the C library the sanitizer's
+// allocator must then return null instead of ending the run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace {
 
 class EngineEnvironment : public testing::Environment {
@@ -251,7 +259,12 @@ testing::AssertionResult SameBitmap(FIBITMAP* a, FIBITMAP* b, bool thumbnails) {
   if (FreeImage_GetTransparencyCount(a) != 0 &&
       std::memcmp(FreeImage_GetTransparencyTable(a), FreeImage_GetTransparencyTable(b),
                   FreeImage_GetTransparencyCount(a)) != 0) {
-    return testing::AssertionFailure() << "transparency tables differ";
+    const BYTE* ta = FreeImage_GetTransparencyTable(a);
+    const BYTE* tb = FreeImage_GetTransparencyTable(b);
+    unsigned at = 0;
+    while (ta[at] == tb[at]) ++at;
+    return testing::AssertionFailure() << "transparency tables differ at " << at << ": "
+                                       << unsigned(ta[at]) << " != " << unsigned(tb[at]);
   }
   RGBQUAD ba{}, bb{};
   if (FreeImage_GetBackgroundColor(a, &ba) && FreeImage_GetBackgroundColor(b, &bb) &&

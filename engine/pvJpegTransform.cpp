@@ -96,7 +96,7 @@ int TiffOrientation(const unsigned char* tiff, size_t size) {
   const size_t count = u16(ifd);
   for (size_t i = 0; i < count; ++i) {
     const size_t entry = ifd + 2 + 12 * i;
-    if (entry > size - 12) return 1;
+    if (size < 12 || entry > size - 12) return 1;
     if (u16(entry) != 0x0112) continue;
     const unsigned type = u16(entry + 2);  // 3: SHORT
     const uint32_t values = u32(entry + 4);

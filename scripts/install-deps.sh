@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Pictova needs to build, run and test.
-# Usage: scripts/install-deps.sh [build|run|test]...   (default: all three)
+# Usage: scripts/install-deps.sh [build|run|test|fuzz]...   (default: build, run, test)
+# "fuzz" (clang and libFuzzer, for fuzz/run.sh) is never installed by default.
 set -euo pipefail
 
 build=(cmake g++ make pkg-config gettext libwxgtk3.2-dev libgtk-3-dev libfreeimage-dev
@@ -9,6 +10,7 @@ run=(fontconfig fonts-dejavu-core adwaita-icon-theme hicolor-icon-theme librsvg2
      xdg-utils xvfb xauth)
 test=(xvfb xauth x11-utils xdotool imagemagick libimage-exiftool-perl zip ghostscript poppler-utils
       dbus dbus-x11 openssl python3)
+fuzz=(clang libclang-rt-14-dev)
 
 want=()
 [ $# -eq 0 ] && set -- build run test
@@ -17,6 +19,7 @@ for group in "$@"; do
     build) want+=("${build[@]}") ;;
     run) want+=("${run[@]}") ;;
     test) want+=("${test[@]}") ;;
+    fuzz) want+=("${build[@]}" "${fuzz[@]}") ;;
     *) echo "unknown package group: $group" >&2; exit 2 ;;
   esac
 done

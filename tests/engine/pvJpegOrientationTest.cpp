@@ -16,13 +16,14 @@ int Orientation(const std::string& bytes) {
   return pvJpegOrientation(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-// A JPEG start, one APP1 segment with `tiff` as its Exif body, and an end.
-std::string WithExifBody(const std::string& tiff) {
+// A JPEG start, one APP1 segment with `tiff` as its Exif body, and an end
+// unless the bytes are to stop right after the segment.
+std::string WithExifBody(const std::string& tiff, bool withEnd = true) {
   const std::string body = std::string("Exif\0\0", 6) + tiff;
   std::string out("\xFF\xD8\xFF\xE1", 4);
   out += char((body.size() + 2) >> 8);
   out += char((body.size() + 2) & 0xff);
-  return out + body + "\xFF\xD9";
+  return out + body + (withEnd ? "\xFF\xD9" : "");
 }
 
 // Big-endian TIFF with one IFD0 entry.
@@ -54,6 +55,9 @@ TEST(JpegOrientation, ReadsTheTagInEitherByteOrder) {
       {"no values", WithExifBody(MotorolaTiff(0x0112, 3, 0, 6))},
       {"other tag", WithExifBody(MotorolaTiff(0x0110, 3, 1, 6))},
       {"not a JPEG", "GIF89a"},
+      // Found by fuzzing: an entry announced in a block too short for one,
+      // at the very end of the bytes.
+      {"entry cut short", WithExifBody(std::string("II*\0\x08\0\0\0\x01\0", 10), false)},
       {"empty", ""},
   };
   for (const auto& c : refused) {

@@ -1,6 +1,5 @@
 #include "frame/pvFrame.h"
 
-#include <wx/dcclient.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -140,9 +139,13 @@ wxEND_EVENT_TABLE()
   print.SetQuality(wxPRINT_QUALITY_HIGH);
 
   CreateManagers();
+
+  slideShowTimer.SetOwner(this);
+  Bind(wxEVT_TIMER, &pvFrame::OnSlideShowTimer, this, slideShowTimer.GetId());
 }
 
 pvFrame::~pvFrame() {
+  slideShowTimer.Stop();
   // The loader posts to this window; nothing may reach it once it is gone.
   if (wxTheApp) {
     pvApp& app = wxGetApp();
@@ -153,57 +156,7 @@ pvFrame::~pvFrame() {
 }
 
 // ---------------------------------------------------------------------------
-// Commands
-
-bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
-  switch (id) {
-    case pvID_INTERRUPT:
-      return Interrupt();
-    case pvID_MINIMIZE:
-      Minimize(wxTaskBarIcon::IsAvailable());
-      return true;
-    case pvID_PANEL_FILESYSTEM:
-      ToggleFilesystemPanel();
-      return true;
-    case pvID_PANEL_ARCHIVE:
-      ToggleArchivePanel();
-      return true;
-    case pvID_PANEL_THUMBNAIL:
-      ToggleThumbnailPanel();
-      return true;
-    case pvID_LOCATE:
-      return Locate(text1);
-    case pvID_FULLSCREEN_STATUS_BAR:
-      if (IsFullScreen()) ToggleStatusBar();
-      return true;
-    case pvID_SUMMARY:
-      ToggleSummary();
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool pvFrame::Interrupt() {
-  if (!wxGetApp().SetInterruptRequested(true)) return true;
-  EnableMenuItem(pvID_INTERRUPT, false);
-  if (wxToolBar* tools = GetToolBar())
-    if (tools->FindById(pvID_INTERRUPT)) tools->EnableTool(pvID_INTERRUPT, false);
-  return true;
-}
-
-void pvFrame::ToggleSummary() {
-  summaryShown = !summaryShown;
-  CheckMenuItem(pvID_SUMMARY, summaryShown);
-  if (!pictureView) return;
-  CheckIn(pictureView->contextMenu, pvID_SUMMARY, summaryShown);
-  if (summaryShown) {
-    wxClientDC dc(pictureView);
-    pictureView->DrawSummary(dc);
-  } else {
-    pictureView->Refresh();
-  }
-}
+// Places and windows the commands share
 
 bool pvFrame::Locate(const wxString& path) {
   if (path.empty() || !pictureView) return false;

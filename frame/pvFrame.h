@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 class pvFilesDroppedEvent;
 class pvGenericDirCtrl;
@@ -90,6 +91,20 @@ class pvFrame : public wxFrame {
   /// Rebuilds every translated text after a change of language.
   void RebuildTexts();
 
+  /// Starts (or continues) the slide show with `interval` seconds between
+  /// pictures: the show counts as running, "Slide Show" reads "Pause Slide
+  /// Show" and "Interrupt" is enabled until an interrupt request ends it
+  /// (Interrupt, Escape, Full Screen, a pause). Returns at once; the show
+  /// polls the request from the event loop. Stepping to the next picture
+  /// needs the tree navigation: until that exists the show stays on the
+  /// picture it started with. False only when the program is quitting.
+  bool StartSlideShow(int interval);
+
+  /// Renames `oldPath` to `newPath` (replacing what is there only with
+  /// `overwrite`) and reports the outcome in the status bar, with a beep on
+  /// failure. True when renamed.
+  bool RenameFile(const wxString& oldPath, const wxString& newPath, bool overwrite);
+
   // The window tree; all children of this window, destroyed with it.
   wxSplitterWindow* mainSplitter = nullptr;
   wxSplitterWindow* leftSplitter = nullptr;
@@ -133,6 +148,37 @@ class pvFrame : public wxFrame {
   // view.
   bool Locate(const wxString& path);
   bool Interrupt();
+  // Command bodies of the dispatcher (pvFrameCommands.cpp).
+  bool Reload();
+  bool Escape();
+  bool FullScreen();
+  bool Rotate(bool clockwise);
+  bool Scale();
+  bool Zoom(int mode, bool reloadFirst);
+  bool Opacity();
+  bool SlideShow();
+  bool NewDirectory();
+  bool Rename();
+  bool ChooseLanguage();
+  bool EditFavorite();
+  bool SetZoomStyle(int id, int style);
+  bool ToggleSetting(int id, bool* setting);
+  bool SetScaleFilter(int id);
+  bool AskInterval();
+  bool AskMaxConcurrent(int* setting);
+  bool ChooseSummaryPosition();
+  bool ChooseSummaryColor();
+  bool GenerateConfig();
+  // The loop's end once an interrupt was requested: status, flags and full
+  // screen (left unless paused).
+  void FinishSlideShow();
+  // Forgets a stopped or paused show: label, paused flag and folders.
+  void ResetSlideShow();
+  void SetSlideShowLabel(const wxString& label);
+  void ShowSplash(const wxString& icon);
+  void ShowFailure(const wxString& text);
+  void DrawSummaryNow();
+  void OnSlideShowTimer(wxTimerEvent& event);
   // The tool bitmap size for the window's width and the theme's tool width.
   int ChooseToolBitmapSize(wxToolBar* tools) const;
   void FillToolBar(wxToolBar* tools, int size);
@@ -148,6 +194,9 @@ class pvFrame : public wxFrame {
   void OnClose(wxCloseEvent& event);
   void OnLoadFinished(wxCommandEvent& event);
   void OnFilesDropped(pvFilesDroppedEvent& event);
+
+  // Polls the interrupt request while a slide show runs.
+  wxTimer slideShowTimer;
 
   wxDECLARE_EVENT_TABLE();
 };

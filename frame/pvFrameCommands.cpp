@@ -1,0 +1,617 @@
+// The command dispatcher of the main window: every menu item, tool,
+// accelerator and popup-menu item ends up in pvFrame::Action.
+
+#include <wx/colordlg.h>
+#include <wx/dcclient.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/splash.h>
+#include <wx/statusbr.h>
+#include <wx/taskbar.h>
+#include <wx/textdlg.h>
+#include <wx/toolbar.h>
+#include <wx/treectrl.h>
+#include <wx/utils.h>
+
+#include "app/pvApp.h"
+#include "app/pvNumberEntryDialog.h"
+#include "app/pvPositionDialog.h"
+#include "app/pvPrompts.h"
+#include "browse/pvGenericDirCtrl.h"
+#include "browse/pvVirtualDirCtrl.h"
+#include "engine/pvImageEngine.h"
+#include "frame/pvCommandIds.h"
+#include "frame/pvCommandRules.h"
+#include "frame/pvFavoriteDialog.h"
+#include "frame/pvFrame.h"
+#include "frame/pvLanguageDialog.h"
+#include "frame/pvMenuLabel.h"
+#include "frame/pvRenameRules.h"
+#include "resources/pvResources.h"
+#include "view/pvSingleScrolled.h"
+#include "view/pvViewMath.h"
+
+namespace {
+
+// How often a running slide show looks for an interrupt request.
+constexpr int kSlideShowPollMs = 200;
+constexpr int kSplashSize = 64;
+constexpr int kSplashMs = 2000;
+
+const char* const kSlideShowLabel = "&Slide Show\tSPACE";
+const char* const kPauseSlideShowLabel = "Pause &Slide Show\tSPACE";
+const char* const kContinueSlideShowLabel = "Continue &Slide Show\tSPACE";
+
+}  // namespace
+
+bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
+  pvSettings& settings = wxGetApp().settings;
+  switch (id) {
+    case pvID_INTERRUPT:
+      return Interrupt();
+    case pvID_RELOAD:
+      return Reload();
+    case pvID_ESCAPE:
+      return Escape();
+    case pvID_MINIMIZE:
+      Minimize(wxTaskBarIcon::IsAvailable());
+      return true;
+    case pvID_ROTATE_CCW:
+      return Rotate(false);
+    case pvID_ROTATE_CW:
+      return Rotate(true);
+    case pvID_SCALE:
+      return Scale();
+    case pvID_GO_HOME:
+      if (dirCtrl) dirCtrl->ExpandPath(wxGetHomeDir());
+      return true;
+    case pvID_GO_FAVORITE:
+      if (dirCtrl && !settings.favorite.empty()) dirCtrl->ExpandPath(settings.favorite);
+      return true;
+    case pvID_FULL_SCREEN:
+      return FullScreen();
+    case pvID_ZOOM_IN:
+      return Zoom(1000, false);
+    case pvID_ZOOM_OUT:
+      return Zoom(-1000, false);
+    case pvID_ZOOM_100:
+      return Zoom(pvZOOM_ORIGINAL, true);
+    case pvID_ZOOM_FIT:
+      return Zoom(pvZOOM_FIT, false);
+    case pvID_ZOOM_EXTEND:
+      return Zoom(pvZOOM_EXTEND, false);
+    case pvID_ZOOM_AUTO_FIT:
+      return Zoom(pvZOOM_AUTO_FIT, false);
+    case pvID_OPACITY:
+      return Opacity();
+    case pvID_SLIDE_SHOW:
+      return SlideShow();
+    case pvID_PANEL_FILESYSTEM:
+      ToggleFilesystemPanel();
+      return true;
+    case pvID_PANEL_ARCHIVE:
+      ToggleArchivePanel();
+      return true;
+    case pvID_PANEL_THUMBNAIL:
+      ToggleThumbnailPanel();
+      return true;
+    case pvID_NEW_DIRECTORY:
+      return NewDirectory();
+    case pvID_RENAME_FILE:
+      return Rename();
+    case pvID_LANGUAGE:
+      return ChooseLanguage();
+    case pvID_SET_FAVORITE:
+      return EditFavorite();
+    case pvID_STYLE_AUTO_FIT:
+      return SetZoomStyle(id, pvZOOM_AUTO_FIT);
+    case pvID_STYLE_FIT:
+      return SetZoomStyle(id, pvZOOM_FIT);
+    case pvID_STYLE_EXTEND:
+      return SetZoomStyle(id, pvZOOM_EXTEND);
+    case pvID_STYLE_FIXED_SCALE:
+      return SetZoomStyle(id, pvZOOM_FIXED_SCALE);
+    case pvID_FIXED_ROTATION:
+      ToggleSetting(id, &settings.fixedRotation);
+      if (!settings.fixedRotation) settings.rotation = 0;
+      return true;
+    case pvID_FIXED_LEFTTOP:
+      ToggleSetting(id, &settings.fixedLeftTop);
+      if (!settings.fixedLeftTop) settings.leftTop = wxPoint(0, 0);
+      return true;
+    case pvID_LOAD_COMPLETELY:
+      return ToggleSetting(id, &settings.loadCompletely);
+    case pvID_PREFETCH:
+      return ToggleSetting(id, &settings.prefetch);
+    case pvID_FILTER_BOX:
+    case pvID_FILTER_BICUBIC:
+    case pvID_FILTER_BILINEAR:
+    case pvID_FILTER_BSPLINE:
+    case pvID_FILTER_CATMULLROM:
+    case pvID_FILTER_LANCZOS:
+      return SetScaleFilter(id);
+    case pvID_SLIDE_REPEAT:
+      return ToggleSetting(id, &settings.slideShowRepeat);
+    case pvID_SLIDE_INTERVAL:
+      return AskInterval();
+    case pvID_SUMMARY_POSITION:
+      return ChooseSummaryPosition();
+    case pvID_SUMMARY_COLOR:
+      return ChooseSummaryColor();
+    case pvID_RESCALE_MAX_CONCURRENT:
+      return AskMaxConcurrent(&settings.rescaleMaxConcurrent);
+    case pvID_WEBALBUM_MAX_CONCURRENT:
+      return AskMaxConcurrent(&settings.picasaWebMaxConcurrent);
+    case pvID_GENERATE_CONFIG:
+      return GenerateConfig();
+    case pvID_LOCATE:
+      return Locate(text1);
+    case pvID_FULLSCREEN_STATUS_BAR:
+      if (IsFullScreen()) ToggleStatusBar();
+      return true;
+    case pvID_SUMMARY:
+      ToggleSummary();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// File menu
+
+bool pvFrame::Interrupt() {
+  if (!wxGetApp().SetInterruptRequested(true)) return true;
+  EnableMenuItem(pvID_INTERRUPT, false);
+  if (wxToolBar* tools = GetToolBar())
+    if (tools->FindById(pvID_INTERRUPT)) tools->EnableTool(pvID_INTERRUPT, false);
+  return true;
+}
+
+bool pvFrame::Reload() {
+  if (dirCtrl && wxWindow::FindFocus() == dirCtrl->GetTreeCtrl()) {
+    ReloadTreeAt(dirCtrl->GetPath(), false);
+    return true;
+  }
+  if (pictureView) pictureView->ShowPicture(CurrentLocation(true, true), archiveShown, false);
+  return true;
+}
+
+void pvFrame::ToggleSummary() {
+  summaryShown = !summaryShown;
+  CheckMenuItem(pvID_SUMMARY, summaryShown);
+  if (!pictureView) return;
+  if (wxMenu* popup = pictureView->contextMenu)
+    if (wxMenuItem* item = popup->FindItem(pvID_SUMMARY))
+      if (item->IsCheckable()) item->Check(summaryShown);
+  if (summaryShown)
+    DrawSummaryNow();
+  else
+    pictureView->Refresh();
+}
+
+void pvFrame::DrawSummaryNow() {
+  if (!pictureView) return;
+  wxClientDC dc(pictureView);
+  pictureView->DrawSummary(dc);
+}
+
+// ---------------------------------------------------------------------------
+// Edit and view menus
+
+bool pvFrame::Rotate(bool clockwise) {
+  if (!pictureView) return false;
+  pvApp& app = wxGetApp();
+  app.ReloadOriginal(wxString());
+  // The setting follows only a turn that was made: a fixed rotation that
+  // changed without a picture turning would show every later picture in a
+  // way the user never saw.
+  if (pictureView->Rotate(clockwise))
+    app.settings.rotation = pvNextRotation(app.settings.rotation, clockwise);
+  return true;
+}
+
+bool pvFrame::Scale() {
+  if (!pictureView) return false;
+  wxGetApp().ReloadOriginal(wxString());
+  const double ratio = AskScaleRatio(this, 1.0);
+  if (ratio != -1) pictureView->Rescale(ratio);
+  return true;
+}
+
+bool pvFrame::Zoom(int mode, bool reloadFirst) {
+  if (!pictureView) return false;
+  // 100 % shows the picture's own pixels: a reduced decode is replaced by
+  // the full picture first.
+  if (reloadFirst) wxGetApp().ReloadOriginal(wxString());
+  pictureView->Zoom(mode, true);
+  return true;
+}
+
+bool pvFrame::Escape() {
+  switch (pvDecideEscape(slideShowRunning, IsFullScreen())) {
+    case pvEscapeStep::stopSlideShow:
+      Action(pvID_INTERRUPT);
+      ResetSlideShow();
+      return true;
+    case pvEscapeStep::leaveFullScreen:
+      if (slideShowPaused) ResetSlideShow();
+      if (pictureView) pictureView->SetFullScreen(false);
+      return true;
+    case pvEscapeStep::quit: {
+      wxCommandEvent quit(wxEVT_MENU, pvID_QUIT);
+      quit.SetEventObject(this);
+      GetEventHandler()->AddPendingEvent(quit);
+      return true;
+    }
+  }
+  return true;
+}
+
+bool pvFrame::FullScreen() {
+  switch (pvDecideFullScreen(!CurrentLocation(false, true).empty(), slideShowRunning,
+                             slideShowPaused)) {
+    case pvFullScreenStep::refuse:
+      return false;
+    case pvFullScreenStep::stopSlideShow:
+      Action(pvID_INTERRUPT);
+      ResetSlideShow();
+      return true;
+    case pvFullScreenStep::leavePausedShow:
+      if (pictureView) pictureView->SetFullScreen(false);
+      ResetSlideShow();
+      return true;
+    case pvFullScreenStep::toggle: {
+      const bool full = IsFullScreen();
+      // The status bar starts hidden in every full screen.
+      if (!full) statusBarShown = false;
+      if (pictureView) pictureView->SetFullScreen(!full);
+      return true;
+    }
+  }
+  return true;
+}
+
+bool pvFrame::Opacity() {
+  pvApp& app = wxGetApp();
+  const long value = pvGetNumberFromUser(
+      _("Please input a number between 0 and 255:\n(0 is fully transparent, and 255 is fully "
+        "opaque)"),
+      _("opaque value:"), StripMenuLabel(_("Opa&que")), app.settings.opacity, 0, 255);
+  if (value < 0) {
+    SetStatusText(_("Operation has been canceled."), 0);
+    return false;
+  }
+  if (IsFullScreen())
+    SetTransparent(wxByte(value));
+  else if (pictureView)
+    pictureView->SetTransparent(wxByte(value));
+  app.settings.opacity = int(value);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Slide show
+
+bool pvFrame::SlideShow() {
+  pvApp& app = wxGetApp();
+  if (archiveShown) {
+    if (!archiveCtrl || archiveCtrl->GetItemLocation(true, true).empty()) {
+      SetStatusText(_("Please select a picture."), 0);
+      return true;
+    }
+  } else if (dirCtrl) {
+    if (slideShowFolders.empty()) {
+      if (dirCtrl->GetFilePath().empty()) {
+        SetStatusText(_("Please select a picture."), 0);
+        return true;
+      }
+      slideShowFolders.push_back(dirCtrl->GetCurrentDirectory());
+      slideShowFolderIndex = 0;
+    }
+    if (slideShowFolderIndex < 0 || slideShowFolderIndex >= int(slideShowFolders.size()))
+      slideShowFolderIndex = 0;
+    const wxString stored = slideShowFolders[slideShowFolderIndex];
+    wxString folder = stored;
+    const wxString current = dirCtrl->GetCurrentDirectory();
+    if (folder.length() > 1 && folder.EndsWith("/") && !current.EndsWith("/")) folder.RemoveLast();
+    if (current != folder) {
+      dirCtrl->LocatePath(stored);
+      wxSafeYield(nullptr, true);
+    }
+  }
+
+  switch (pvDecideSlideShow(IsFullScreen(), slideShowRunning)) {
+    case pvSlideShowStep::pause:
+      wxSafeYield(nullptr, true);
+      ShowSplash("ICON_INTERRUPT");
+      Action(pvID_INTERRUPT);
+      slideShowPaused = true;
+      SetSlideShowLabel(_(kContinueSlideShowLabel));
+      return true;
+    case pvSlideShowStep::resume:
+      wxSafeYield(nullptr, true);
+      ShowSplash("ICON_RIGHT");
+      if (pictureView) pictureView->SetFocus();
+      return StartSlideShow(app.settings.slideShowInterval);
+    case pvSlideShowStep::stop:
+      Action(pvID_INTERRUPT);
+      return true;
+    case pvSlideShowStep::start:
+      if (!app.executingCommand &&
+          AskPositiveNumber(_("Please input interval in second:"), _("Interval"),
+                            app.settings.slideShowInterval, 0, 60) == -1)
+        return false;
+      if (pictureView) {
+        pictureView->SetFullScreen(true);
+        pictureView->SetFocus();
+      }
+      Action(pvID_RELOAD);
+      wxSafeYield(nullptr, true);
+      if (pictureView) pictureView->SetBlankCursor(true);
+      return StartSlideShow(app.settings.slideShowInterval);
+  }
+  return true;
+}
+
+bool pvFrame::StartSlideShow(int) {
+  pvApp& app = wxGetApp();
+  if (app.quitting) return false;
+  slideShowRunning = true;
+  slideShowPaused = false;
+  SetSlideShowLabel(_(kPauseSlideShowLabel));
+  app.SetInterruptible(true);
+  slideShowTimer.Start(kSlideShowPollMs);
+  return true;
+}
+
+void pvFrame::OnSlideShowTimer(wxTimerEvent&) {
+  if (!slideShowRunning) {
+    slideShowTimer.Stop();
+    return;
+  }
+  if (wxGetApp().IsInterruptRequested()) FinishSlideShow();
+}
+
+void pvFrame::FinishSlideShow() {
+  slideShowTimer.Stop();
+  pvApp& app = wxGetApp();
+  if (app.IsInterruptRequested()) {
+    // The window is going: nothing of it may be touched any more.
+    if (app.quitting) return;
+    SetStatusText(_("Interrupted by user."), 0);
+    app.SetInterruptRequested(false);
+  } else {
+    SetStatusText(wxString(), 0);
+  }
+  app.SetInterruptible(false);
+  if (IsFullScreen() && !slideShowPaused && pictureView) pictureView->SetFullScreen(false);
+  slideShowRunning = false;
+}
+
+void pvFrame::ResetSlideShow() {
+  slideShowPaused = false;
+  SetSlideShowLabel(_(kSlideShowLabel));
+  slideShowFolders.clear();
+  slideShowFolderIndex = 0;
+}
+
+void pvFrame::SetSlideShowLabel(const wxString& label) {
+  if (wxMenuBar* bar = GetMenuBar())
+    if (bar->FindItem(pvID_SLIDE_SHOW)) bar->SetLabel(pvID_SLIDE_SHOW, label);
+  if (pictureView && pictureView->contextMenu)
+    if (pictureView->contextMenu->FindItem(pvID_SLIDE_SHOW))
+      pictureView->contextMenu->SetLabel(pvID_SLIDE_SHOW, label);
+}
+
+void pvFrame::ShowSplash(const wxString& icon) {
+  wxImage image = pvGetResourceBitmap(icon).ConvertToImage();
+  if (!image.IsOk()) return;
+  image.Rescale(kSplashSize, kSplashSize, wxIMAGE_QUALITY_HIGH);
+  // The splash closes and deletes itself when its time is up.
+  new wxSplashScreen(wxBitmap(image), wxSPLASH_CENTRE_ON_PARENT | wxSPLASH_TIMEOUT, kSplashMs, this,
+                     wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                     wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+}
+
+// ---------------------------------------------------------------------------
+// Manage menu
+
+void pvFrame::ShowFailure(const wxString& text) {
+  SetStatusText(text, 0);
+  wxBell();
+}
+
+bool pvFrame::NewDirectory() {
+  if (!dirCtrl) return false;
+  const wxString caption = StripMenuLabel(_("&New Directory"));
+  const wxString answer = wxGetTextFromUser(_("Please input directory name:"), caption, caption,
+                                            nullptr, wxDefaultCoord, wxDefaultCoord, true);
+  if (answer.empty()) return true;
+  if (pvCheckNewDirectoryName(answer) != pvNameProblem::none) {
+    ShowFailure(_("Invalid name: ") + answer);
+    return true;
+  }
+  const wxString file = dirCtrl->GetFilePath();
+  const wxString path =
+      pvNewDirectoryPath(file.empty() ? dirCtrl->GetPath() : file, !file.empty(), answer);
+  if (path.empty()) {
+    ShowFailure(_("Cannot mkdir: ") + answer);
+    return true;
+  }
+  if (wxFileName::DirExists(path)) {
+    ShowFailure(_("Already exists: ") + path);
+    return true;
+  }
+  bool made = false;
+  {
+    wxLogNull quiet;
+    made = wxMkdir(path, 0755);
+  }
+  if (!made) {
+    ShowFailure(_("Cannot mkdir: ") + path);
+    return true;
+  }
+  ReloadTreeAt(path, false);
+  return true;
+}
+
+bool pvFrame::Rename() {
+  if (!dirCtrl) return false;
+  const wxString path = dirCtrl->GetPath();
+  wxTreeCtrl* tree = dirCtrl->GetTreeCtrl();
+  const wxTreeItemId item = tree ? tree->GetSelection() : wxTreeItemId();
+  // The top level ("/", the home folder, the desktop) stands for places,
+  // not for entries of a folder.
+  if (path.empty() || !item.IsOk() || tree->GetItemParent(item) == tree->GetRootItem()) {
+    ShowFailure(_("Cannot rename: ") + path);
+    return true;
+  }
+  const wxString caption = StripMenuLabel(_("&Rename File\tF2"));
+  const wxString answer =
+      wxGetTextFromUser(_("Please input new name:"), caption, wxFileName(path).GetFullName(),
+                        nullptr, wxDefaultCoord, wxDefaultCoord, true);
+  if (answer.empty()) return true;
+  if (pvCheckNewName(answer) != pvNameProblem::none) {
+    ShowFailure(_("Invalid name: ") + answer);
+    return true;
+  }
+  const wxString destination = pvSiblingPath(path, answer);
+  if (destination == path) return true;
+  // Renaming never destroys another file without the user's word.
+  bool overwrite = false;
+  if (pvPathExists(destination)) {
+    const wxString question =
+        wxString::Format(_("%s already exists.\nDo you want to replace it?"), destination);
+    if (wxMessageBox(question, caption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES) {
+      SetStatusText(_("Operation has been canceled."), 0);
+      return true;
+    }
+    overwrite = true;
+  }
+  const bool renamed = RenameFile(path, destination, overwrite);
+  // Selecting the picture again shows its location in the status bar; the
+  // outcome of the rename is what the user needs to read.
+  const wxString report = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
+  ReloadTreeAt(renamed ? destination : path, false);
+  SetStatusText(report, 0);
+  return true;
+}
+
+bool pvFrame::RenameFile(const wxString& oldPath, const wxString& newPath, bool overwrite) {
+  pvRenameResult result;
+  {
+    wxBusyCursor busy;
+    result = pvRenamePath(oldPath, newPath, overwrite);
+  }
+  if (result == pvRenameResult::done) {
+    SetStatusText(_("File has been renamed: ") + newPath, 0);
+    return true;
+  }
+  ShowFailure(_("Cannot move: ") + newPath);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Option menu
+
+bool pvFrame::ChooseLanguage() {
+  pvChooseLanguage(this);
+  SetArchivePanel(archiveShown);
+  return true;
+}
+
+bool pvFrame::EditFavorite() {
+  pvSettings& settings = wxGetApp().settings;
+  pvFavoriteDialog dialog(this, settings.favorite,
+                          dirCtrl ? dirCtrl->GetCurrentDirectory() : wxString());
+  if (dialog.ShowModal() != wxID_OK) return true;
+  settings.favorite = dialog.GetPath();
+  Action(pvID_GENERATE_CONFIG);
+  return true;
+}
+
+bool pvFrame::SetZoomStyle(int id, int style) {
+  wxGetApp().settings.fixedStyle = style;
+  CheckMenuItem(id, true);
+  return true;
+}
+
+bool pvFrame::ToggleSetting(int id, bool* setting) {
+  *setting = !*setting;
+  CheckMenuItem(id, *setting);
+  return true;
+}
+
+bool pvFrame::SetScaleFilter(int id) {
+  pvSettings& settings = wxGetApp().settings;
+  settings.scaleFilter = ScaleFilterFromCommand(id);
+  CheckMenuItem(CommandFromScaleFilter(settings.scaleFilter), true);
+  return true;
+}
+
+bool pvFrame::AskInterval() {
+  AskPositiveNumber(_("Please input interval in second:"), _("Interval"),
+                    wxGetApp().settings.slideShowInterval, 0, 60);
+  return true;
+}
+
+bool pvFrame::AskMaxConcurrent(int* setting) {
+  // The manager takes the limit from the setting when it schedules its
+  // tasks, so storing it is all that is needed here.
+  AskPositiveNumber(_("Please input the maximum number of concurrent tasks:"), _("&Max Concurrent"),
+                    *setting, 1, 10);
+  return true;
+}
+
+bool pvFrame::ChooseSummaryPosition() {
+  if (!pictureView) return false;
+  pvSettings& settings = wxGetApp().settings;
+  const wxSize client = pictureView->GetClientSize();
+  pvPositionDialog dialog(this, StripMenuLabel(_("&Position")), client.GetWidth(),
+                          client.GetHeight(), settings.summaryPosition.x,
+                          settings.summaryPosition.y);
+  if (dialog.ShowModal() != wxID_OK) return true;
+  settings.summaryPosition = dialog.GetChosenPosition();
+  if (summaryShown) {
+    pictureView->Refresh();
+    DrawSummaryNow();
+  }
+  return true;
+}
+
+bool pvFrame::ChooseSummaryColor() {
+  pvSettings& settings = wxGetApp().settings;
+  const wxColour colour =
+      wxGetColourFromUser(this, settings.summaryColor, StripMenuLabel(_("&Color")));
+  if (!colour.IsOk()) {
+    SetStatusText(_("Operation has been canceled."), 0);
+    return false;
+  }
+  settings.summaryColor = colour;
+  if (summaryShown) {
+    if (pictureView) pictureView->Refresh();
+    DrawSummaryNow();
+  }
+  return true;
+}
+
+bool pvFrame::GenerateConfig() {
+  pvApp& app = wxGetApp();
+  const pvGenerateConfigResult result = GenerateConfigFile(app.settings, &app.configPresent);
+  switch (result.outcome) {
+    case pvGenerateConfigResult::failed:
+      SetStatusText(result.statusText, 0);
+      break;
+    case pvGenerateConfigResult::created:
+      EnableMenuItem(pvID_GENERATE_CONFIG, false);
+      wxMessageBox(result.message, result.caption, wxOK | wxCENTRE);
+      break;
+    case pvGenerateConfigResult::rewritten:
+      break;
+  }
+  return true;
+}

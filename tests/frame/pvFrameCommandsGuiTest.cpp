@@ -2,6 +2,7 @@
 #include <wx/colordlg.h>
 #include <wx/slider.h>
 #include <wx/splash.h>
+#include <wx/uiaction.h>
 
 #include "browse/pvGenericDirCtrl.h"
 #include "dialogs/pvDialogExpectations.h"
@@ -636,4 +637,33 @@ TEST_F(pvFrameSlideShowTest, OutsideFullScreenTheCommandStopsARunningShow) {
   ASSERT_TRUE(WaitForTheShowToEnd());
   EXPECT_EQ("Interrupted by user.", Status());
   EXPECT_FALSE(frame->IsFullScreen());
+}
+
+// The keys reach the same commands as the menus (the accelerator table
+// holds them all); a few of this dispatcher's, typed for real.
+TEST_F(pvFrameViewCommandsTest, KeysRunTheirCommands) {
+  pvSettings& settings = wxGetApp().settings;
+  const wxString path = dir.Join("photo.png");
+  ASSERT_TRUE(pvWritePicture(path, 1600, 400));
+  ShowPicture(path);
+  frame->Raise();
+  frame->pictureView->SetFocus();
+  pvPumpEvents(100);
+  pvSingleScrolled* view = frame->pictureView;
+  wxUIActionSimulator sim;
+
+  sim.Char(WXK_LEFT, wxMOD_ALT);
+  EXPECT_TRUE(pvWaitUntil([&] { return settings.rotation == -1; }, 2000));
+  sim.Char(WXK_RIGHT, wxMOD_ALT);
+  EXPECT_TRUE(pvWaitUntil([&] { return settings.rotation == 0; }, 2000));
+  sim.Char('.');
+  EXPECT_TRUE(pvWaitUntil([&] { return view->scale == 10000; }, 2000));
+  sim.Char('\'');
+  EXPECT_TRUE(pvWaitUntil([&] { return view->scale < 10000; }, 2000));
+  sim.Char(WXK_RETURN, wxMOD_ALT);
+  EXPECT_TRUE(pvWaitUntil([&] { return frame->IsFullScreen(); }, 2000));
+  sim.Char('B', wxMOD_CONTROL);
+  EXPECT_TRUE(pvWaitUntil([&] { return frame->statusBarShown; }, 2000));
+  sim.Char(WXK_RETURN);
+  EXPECT_TRUE(pvWaitUntil([&] { return !frame->IsFullScreen(); }, 2000));
 }

@@ -46,7 +46,7 @@ fi
 extract "$po/pictova.pot"
 for translation in "$po"/*.po; do
   [ -e "$translation" ] || continue
-  msgmerge --quiet --update --backup=none --add-location=file --sort-by-file \
+  msgmerge --quiet --update --backup=none --no-fuzzy-matching --add-location=file --sort-by-file \
     "$translation" "$po/pictova.pot"
   # Report what a translator still has to do.
   msgfmt --check --statistics -o /dev/null "$translation"

@@ -8,7 +8,7 @@ build="${PV_BENCH_BUILD_DIR:-$root/build/bench}"
 "$root/scripts/install-deps.sh" build
 PV_BUILD_DIR="$build" "$root/scripts/build.sh" release -DPV_BUILD_TESTS=OFF
 
-echo "== Image engine: LoadFiBitmap and LoadThumbnailImage against the libjpeg-turbo floor"
+echo "== Image engine: LoadFiBitmap and LoadThumbnailImage against the libjpeg-turbo floor and against decoding in process"
 "$build/bench/pv_image_engine_bench" 15
 
 echo "== Bitmap cache: hit cost, a prefetched walk, memory of browsing 24 MP pictures"

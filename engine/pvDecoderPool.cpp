@@ -34,8 +34,14 @@ namespace {
 constexpr std::chrono::milliseconds kDefaultTimeLimit{60000};
 // Enough for the largest pictures the program can show (FreeImage holds a
 // 16-bit RGBA picture of 200 megapixels in 1.6 GB), small enough that a
-// decompression bomb stops long before the machine runs short.
-constexpr size_t kDefaultMemoryLimit = size_t(4) << 30;
+// decompression bomb stops long before the machine runs short: at most half
+// the machine's memory, but never less than 1 GB.
+size_t DefaultMemoryLimit() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  const size_t half = pages > 0 && pageSize > 0 ? size_t(pages) / 2 * size_t(pageSize) : 0;
+  return std::clamp(half, size_t(1) << 30, size_t(4) << 30);
+}
 
 std::atomic<bool> gDecoderProcess{false};
 
@@ -156,7 +162,7 @@ pvDecoderPool::pvDecoderPool()
     : owner(::getpid()),
       maxCount(int(std::clamp(std::thread::hardware_concurrency(), 4u, 8u))),
       timeLimit(kDefaultTimeLimit),
-      memoryLimit(kDefaultMemoryLimit) {}
+      memoryLimit(DefaultMemoryLimit()) {}
 
 void pvDecoderPool::ForgetInheritedLocked() {
   if (owner == ::getpid()) return;

@@ -62,12 +62,17 @@ class pvDecoderPool {
   /// pool starts new decoders on the next request. Any thread.
   void Shutdown();
 
-  /// Longest time one decode may take before its decoder is killed.
+  /// Longest time one decode may take before its decoder is killed
+  /// (default 60 s).
   void SetTimeLimit(std::chrono::milliseconds limit);
   std::chrono::milliseconds GetTimeLimit() const;
 
-  /// Memory one decoder may hold, in bytes (0: no limit). Decoders started
-  /// before a change are replaced as they fall idle.
+  /// Memory one decoder may hold, in bytes (0: no limit; default half the
+  /// machine's memory, within 1 to 4 GB). Decoders started before a change
+  /// are replaced as they fall idle. The decoder applies it as its data
+  /// limit (RLIMIT_DATA); sanitizer builds, whose shadow memory no such
+  /// limit allows, pass it to the sanitizer's allocator instead
+  /// (max_allocation_size_mb and hard_rss_limit_mb).
   void SetMemoryLimit(size_t bytes);
   size_t GetMemoryLimit() const;
 
@@ -83,10 +88,10 @@ class pvDecoderPool {
   /// Process ids of the idle decoders, for tests that end one from outside.
   std::vector<pid_t> GetIdlePids() const;
 
-  /// Worker is the pool's record of one decoder process.
+ private:
+  /// The pool's record of one decoder process.
   struct Worker;
 
- private:
   pvDecoderPool();
 
   std::unique_ptr<Worker> Acquire();

@@ -39,6 +39,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -132,7 +133,9 @@ void ExerciseFile(const wxString& path) {
     _exit(kLeaked);
   }
 #endif
-  // Skip the exit-time leak search as well.
+  // End this child's decoder now rather than leave it to notice the closed
+  // socket, and skip the exit-time leak search as well.
+  pvDecoderPool::Get().Shutdown();
   _exit(0);
 }
 

@@ -113,6 +113,12 @@ bool pvConfig::SaveToText(std::string* text) {
   const size_t size = out.GetLength();
   text->assign(size, '\0');
   if (size > 0) out.CopyTo(&(*text)[0], size);
+  // A first line that begins with U+FEFF (a second byte-order mark in the
+  // file that was read) would be taken for the file's own mark and dropped
+  // when the text is read back, so the first line would change each time the
+  // file is rewritten. Written without it, the text reads back as written.
+  static const char kMark[] = "\xEF\xBB\xBF";
+  while (text->compare(0, 3, kMark) == 0) text->erase(0, 3);
   return true;
 }
 

@@ -82,6 +82,7 @@ class Reader {
   }
 
   bool Failed() const { return failed; }
+  size_t Remaining() const { return failed ? 0 : size - used; }
 
  private:
   const unsigned char* data;
@@ -223,6 +224,12 @@ Bitmap ReadBitmap(Reader& r, bool withThumbnail) {
   const uint32_t blueMask = r.U32();
   if (r.Failed() || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
       bpp == 0 || bpp > 128) {
+    return nullptr;
+  }
+  // The rows must be in the block before anything is allocated for them: a
+  // damaged block must not make the program allocate what it claims.
+  if (uint64_t(pitch) < (uint64_t(width) * bpp + 7) / 8 ||
+      uint64_t(pitch) * height > r.Remaining()) {
     return nullptr;
   }
   Bitmap dib(FreeImage_AllocateT(FREE_IMAGE_TYPE(type), int(width), int(height), int(bpp), redMask,

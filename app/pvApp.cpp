@@ -316,11 +316,15 @@ bool pvApp::SetLanguage(const wxString& catalogueDir, int wanted) {
   if (info) {
     locale = NewLocale(info, catalogueDir);
     const wxString canonical = info->CanonicalName;
-    found = locale->AddCatalog("pictova_" + canonical);
-    if (!found && canonical.Contains("_"))
-      found = locale->AddCatalog("pictova_" + canonical.BeforeFirst('_'));
-    // The program's own texts are English: English needs no catalogue.
-    if (!found && canonical.BeforeFirst('_') == "en") found = true;
+    // The program's own texts are English: English needs no catalogue, and
+    // a regional English one without its catalogue still reads right.
+    const bool english = canonical.BeforeFirst('_') == "en";
+    if (wanted != wxLANGUAGE_ENGLISH) {
+      found = locale->AddCatalog("pictova_" + canonical);
+      if (!found && canonical.Contains("_"))
+        found = locale->AddCatalog("pictova_" + canonical.BeforeFirst('_'));
+    }
+    found = found || english;
     if (!found) {
       delete locale;
       locale = nullptr;
@@ -330,7 +334,7 @@ bool pvApp::SetLanguage(const wxString& catalogueDir, int wanted) {
   language = found ? wanted : int(wxLANGUAGE_ENGLISH);
   pvTrace(wxString::Format("[main] SetLanguage: %s %s",
                            info ? info->CanonicalName : wxString("unknown"),
-                           found ? "loaded" : "not found, English"));
+                           found ? "in force" : "no catalogue, English"));
   if (frame) frame->RebuildTexts();
   return found;
 }

@@ -230,15 +230,21 @@ TEST_F(LanguageGuiTest, CancellingChangesNothing) {
 }
 
 TEST_F(LanguageGuiTest, SetLanguageLooksForTheCanonicalNameThenTheLanguage) {
-  // An Austrian catalogue of its own, compiled the way the build does it.
-  const wxString po = dir.Join("de_AT.po");
-  ASSERT_TRUE(pvWriteFile(po,
-                          "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                          "msgid \"&File\"\nmsgstr \"&Datei (AT)\"\n"));
+  // Catalogues of their own for Austrian German and for English, compiled
+  // the way the build does it; English must never use one.
+  auto compile = [this](const wxString& folder, const wxString& name, const wxString& file) {
+    const wxString po = dir.Join(name + ".po");
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return pvWriteFile(po,
+                       "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                       "msgid \"&File\"\nmsgstr \"" +
+                           std::string(file.utf8_str()) + "\"\n") &&
+           std::system(
+               ("msgfmt -o '" + folder + "/pictova_" + name + ".mo' '" + po + "'").utf8_str()) == 0;
+  };
   const wxString austrian = dir.Join("austrian");
-  wxFileName::Mkdir(austrian);
-  const wxString command = "msgfmt -o '" + austrian + "/pictova_de_AT.mo' '" + po + "'";
-  ASSERT_EQ(0, std::system(command.utf8_str()));
+  ASSERT_TRUE(compile(austrian, "de_AT", "&Datei (AT)"));
+  ASSERT_TRUE(compile(austrian, "en", "&File (en)"));
   ASSERT_TRUE(pvWriteFile(dir.Join("pictova_it.mo"), "not a catalogue"));
 
   const struct {
@@ -260,8 +266,8 @@ TEST_F(LanguageGuiTest, SetLanguageLooksForTheCanonicalNameThenTheLanguage) {
       {"Italian, a broken file", dir.Path(), wxLANGUAGE_ITALIAN, false, wxLANGUAGE_ENGLISH,
        "&File"},
       {"unknown language", dir.Path(), wxLANGUAGE_UNKNOWN, false, wxLANGUAGE_ENGLISH, "&File"},
-      {"English needs no catalogue", austrian, wxLANGUAGE_ENGLISH, true, wxLANGUAGE_ENGLISH,
-       "&File"},
+      {"English needs no catalogue and takes none", austrian, wxLANGUAGE_ENGLISH, true,
+       wxLANGUAGE_ENGLISH, "&File"},
       {"nor does American English", austrian, wxLANGUAGE_ENGLISH_US, true, wxLANGUAGE_ENGLISH_US,
        "&File"},
   };

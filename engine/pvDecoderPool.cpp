@@ -129,6 +129,9 @@ struct pvDecoderPool::Worker {
       int status = 0;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
+      if (pvIsTraceEnabled() && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
+        pvTrace(wxString::Format("decoder %d ended with status 0x%x", int(pid), status));
+      }
     }
   }
 
@@ -139,6 +142,20 @@ struct pvDecoderPool::Worker {
     if (socket >= 0) ::close(socket);
     if (memory >= 0) ::close(memory);
     socket = memory = -1;
+  }
+
+  // An idle decoder never writes: anything to read means it has gone. Its
+  // socket may outlive it for a moment (a process it started may still hold
+  // the other end), so its exit is asked for as well.
+  bool IsAlive() {
+    pollfd gone{socket, POLLIN, 0};
+    if (::poll(&gone, 1, 0) != 0) return false;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      return false;
+    }
+    return true;
   }
 
   // A copy inherited through fork belongs to the parent: let go of the
@@ -246,8 +263,8 @@ std::unique_ptr<pvDecoderPool::Worker> pvDecoderPool::Acquire() {
     while (!idle.empty()) {
       std::unique_ptr<Worker> worker = std::move(idle.back());
       idle.pop_back();
-      if (worker->generation == generation) return worker;
-      // Started under settings that have changed since.
+      if (worker->generation == generation && worker->IsAlive()) return worker;
+      // Gone while idle, or started under settings that have changed since.
       --running;
       guard.unlock();
       worker.reset();
@@ -296,9 +313,7 @@ pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& requ
   wire.height = request.height;
   wire.fast = request.fast;
   wire.archiveMemberLimit = pvGetArchiveMemberLimit();
-  // An idle decoder never writes: anything to read means it has gone.
-  pollfd gone{worker.socket, POLLIN, 0};
-  if (::poll(&gone, 1, 0) != 0) return pvDecodeOutcome::Crashed;
+  if (!worker.IsAlive()) return pvDecodeOutcome::Crashed;
   sent = pvSendAll(worker.socket, pvEncodeDecoderRequest(wire));
   if (!sent) return pvDecodeOutcome::Crashed;
 

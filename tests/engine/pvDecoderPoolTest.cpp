@@ -151,9 +151,10 @@ TEST_F(PoolTest, ADecoderKilledWhileIdleIsReplacedUnnoticed) {
   ASSERT_FALSE(pids.empty());
   for (pid_t pid : pids) {
     ASSERT_EQ(0, kill(pid, SIGKILL));
-    // Dead once it is a zombie (the pool reaps it when it notices).
-    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-    while (pvReadFile(stat).find(") Z ") == std::string::npos) usleep(1000);
+    // Wait until it has ended, every thread of it, but leave it to the pool
+    // to reap.
+    siginfo_t info{};
+    ASSERT_EQ(0, waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT));
   }
   for (size_t i = 0; i < pids.size() + 1; ++i) {
     pvBitmapPtr dib(LoadFiBitmap(picture, false, 0, 0, 0));

@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -46,9 +48,51 @@ wxString Writable(const wxString& value) {
   return clean;
 }
 
+std::string ReadAll(wxInputStream& in) {
+  std::string bytes;
+  char buffer[16384];
+  for (;;) {
+    in.Read(buffer, sizeof buffer);
+    if (in.LastRead() == 0) break;
+    bytes.append(buffer, in.LastRead());
+  }
+  return bytes;
+}
+
+// The bytes with a byte-order mark that is repeated at their start (an
+// editor that added its mark to a file that had one) reduced to one.
+// wxConvAuto takes one mark off; the others would become part of the first
+// key, which would then no longer be found.
+std::string WithOneMark(std::string bytes) {
+  static const char* const kMarks[] = {"\x00\x00\xFE\xFF", "\xFF\xFE\x00\x00", "\xEF\xBB\xBF",
+                                       "\xFE\xFF", "\xFF\xFE"};
+  static const size_t kLengths[] = {4, 4, 3, 2, 2};
+  for (size_t i = 0; i < 5; ++i) {
+    const std::string mark(kMarks[i], kLengths[i]);
+    if (bytes.compare(0, mark.size(), mark) != 0) continue;
+    size_t end = mark.size();
+    while (bytes.compare(end, mark.size(), mark) == 0) end += mark.size();
+    bytes.erase(mark.size(), end - mark.size());
+    break;
+  }
+  return bytes;
+}
+
+// A stream over a text it owns, for as long as a constructor call needs it.
+struct TextStream {
+  explicit TextStream(std::string bytes)
+      : text(std::move(bytes)), stream(text.data(), text.size()) {}
+  wxInputStream& Get() { return stream; }
+  std::string text;
+  wxMemoryInputStream stream;
+};
+
 }  // namespace
 
-pvConfig::pvConfig(wxInputStream& in) : wxFileConfig(in, wxConvAuto()) { SetExpandEnvVars(false); }
+pvConfig::pvConfig(wxInputStream& in)
+    : wxFileConfig(TextStream(WithOneMark(ReadAll(in))).Get(), wxConvAuto()) {
+  SetExpandEnvVars(false);
+}
 
 // No file names and no style flags: the object must never read a default file
 // of the toolkit's choosing (such as ~/.pictova) or write one when it goes.

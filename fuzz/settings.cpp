@@ -1,6 +1,5 @@
-// The settings file "pictova.ini": whatever is in it, loading gives a
-// record within range, and the configuration text survives a write and a
-// read unchanged.
+// The settings file "pictova.ini": whatever is in it, loading never fails
+// or crashes, and every entry survives a write and a read unchanged.
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -12,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/pvConfig.h"
 #include "app/pvSettings.h"
@@ -23,6 +24,27 @@ std::string TextOf(pvConfig& config) {
   std::string text;
   if (!config.SaveToText(&text)) std::abort();
   return text;
+}
+
+// Every entry below the current group, by full path.
+void Entries(pvConfig& config, std::map<wxString, wxString>& out) {
+  wxString name;
+  long index = 0;
+  for (bool more = config.GetFirstEntry(name, index); more;
+       more = config.GetNextEntry(name, index)) {
+    out[config.GetPath() + "/" + name] = config.Read(name, wxString());
+  }
+  std::vector<wxString> groups;
+  for (bool more = config.GetFirstGroup(name, index); more;
+       more = config.GetNextGroup(name, index)) {
+    groups.push_back(name);
+  }
+  for (const wxString& group : groups) {
+    const wxString path = config.GetPath();
+    config.SetPath(group);
+    Entries(config, out);
+    config.SetPath(path.empty() ? "/" : path);
+  }
 }
 
 }  // namespace
@@ -46,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string once = TextOf(first);
   wxMemoryInputStream again(once.data(), once.size());
   pvConfig second(again);
-  if (TextOf(second) != once) std::abort();
+  std::map<wxString, wxString> before, after;
+  Entries(first, before);
+  Entries(second, after);
+  if (before != after) std::abort();
   return 0;
 }

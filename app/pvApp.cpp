@@ -23,6 +23,7 @@
 
 #include "app/pvCatalogueLoader.h"
 #include "app/pvCommandLine.h"
+#include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvImageEngine.h"
 #include "engine/pvLoadThread.h"
 #include "engine/pvTrace.h"
@@ -214,6 +215,7 @@ int pvApp::OnExit() {
   StopLoadThread();
   // Nothing may show a message once the application is going.
   pvSetImageMessageHandler(nullptr);
+  pvSetDecodeFailureHandler(nullptr);
   ExitCore();
   delete wxConfigBase::Set(nullptr);
   return 0;
@@ -351,6 +353,15 @@ void pvApp::ShowImageMessage(const wxString& text, bool statusOnly) {
 void pvApp::InstallImageMessageHandler() {
   pvSetImageMessageHandler(
       [this](const wxString& text, bool statusOnly) { ShowImageMessage(text, statusOnly); });
+  // Failures arrive on whichever thread decoded (often the loader); the text
+  // must not be lost when no window is there yet, nor touch one from there.
+  pvSetDecodeFailureHandler([this](const wxString& location) {
+    if (!wxTheApp) return;
+    wxTheApp->CallAfter([this, location] {
+      if (frame && frame->GetStatusBar() && !quitting)
+        frame->SetStatusText(pvDecodeFailureText(location), 0);
+    });
+  });
 }
 
 bool pvApp::SetInterruptRequested(bool on) {

@@ -45,11 +45,11 @@ pvAboutDialog::pvAboutDialog(wxWindow* parent)
   credits->Add(new wxStaticBitmap(inside, wxID_ANY, pvGetResourceBitmap("ICON_APP")), 0,
                wxALIGN_CENTER | wxALL, 10);
   credits->Add(
-      new wxStaticText(inside, wxID_ANY, "Pictova, a fast picture viewer and browser for Linux"), 0,
-      wxALIGN_CENTER_VERTICAL | wxALL, 5);
+      new wxStaticText(inside, wxID_ANY, _("Pictova, a fast picture viewer and browser for Linux")),
+      0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   credits->Add(new wxStaticBitmap(inside, wxID_ANY, pvGetResourceBitmap("ICON_ORG")), 0,
                wxALIGN_CENTER | wxALL, 10);
-  credits->Add(new wxStaticText(inside, wxID_ANY, "Written by the Pictova developers"), 0,
+  credits->Add(new wxStaticText(inside, wxID_ANY, _("Written by the Pictova developers")), 0,
                wxALIGN_CENTER_VERTICAL | wxALL, 5);
   box->Add(credits, 1, wxEXPAND | wxALL, 5);
 

@@ -41,9 +41,9 @@ constexpr int kSlideShowPollMs = 200;
 constexpr int kSplashSize = 64;
 constexpr int kSplashMs = 2000;
 
-const char* const kSlideShowLabel = "&Slide Show\tSPACE";
-const char* const kPauseSlideShowLabel = "Pause &Slide Show\tSPACE";
-const char* const kContinueSlideShowLabel = "Continue &Slide Show\tSPACE";
+const char* const kSlideShowLabel = wxTRANSLATE("&Slide Show\tSPACE");
+const char* const kPauseSlideShowLabel = wxTRANSLATE("Pause &Slide Show\tSPACE");
+const char* const kContinueSlideShowLabel = wxTRANSLATE("Continue &Slide Show\tSPACE");
 
 }  // namespace
 

@@ -5,7 +5,10 @@
 
 #include "app/pvApp.h"
 #include "app/pvCommandLine.h"
+#include "engine/pvDecodeFailureNotice.h"
+#include "engine/pvDecoderPool.h"
 #include "engine/pvFreeImage.h"
+#include "engine/pvImageEngine.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "support/pvFixtures.h"
@@ -119,6 +122,42 @@ TEST(App, ReloadOriginalReplacesAReducedDecodeAndAsksBeforeDroppingEdits) {
   AnswerReload("&Reload\tF5", wxID_YES, &result);
   EXPECT_TRUE(result);
   EXPECT_FALSE(app.IsModified());
+  pvTestDestroyFrame();
+}
+
+// The decoder built for tests crashes on names holding "crash-the-decoder":
+// the window must name the file in the status bar, once, and go on showing
+// other pictures.
+TEST(App, APictureThatCrashesItsDecoderIsNamedInTheStatusBarOnce) {
+  pvApp& app = wxGetApp();
+  pvFrame* frame = pvTestMakeFrame();
+  frame->Show();
+  app.InstallImageMessageHandler();
+  pvDecoderPool::Get().SetProgram(PV_FAULTY_DECODER);
+  pvForgetDecodeFailures();
+  pvTempDir dir;
+  const wxString broken = dir.Join("crash-the-decoder.png");
+  const wxString good = dir.Join("good.png");
+  ASSERT_TRUE(pvWritePicture(broken, 64, 48));
+  ASSERT_TRUE(pvWritePicture(good, 64, 48));
+  const wxString notice = broken + " cannot be decoded";
+
+  frame->pictureView->ShowPicture(broken, false, false);
+  EXPECT_TRUE(pvWaitUntil([&] { return frame->GetStatusBar()->GetStatusText(0) == notice; }))
+      << frame->GetStatusBar()->GetStatusText(0);
+
+  frame->SetStatusText("before", 0);
+  frame->pictureView->ShowPicture(broken, false, false);
+  pvPumpEvents(300);
+  EXPECT_NE(notice, frame->GetStatusBar()->GetStatusText(0));
+
+  EXPECT_TRUE(frame->pictureView->ShowPicture(good, false, false));
+  EXPECT_NE(frame->pictureView->GetBitmap(), nullptr);
+
+  pvDecoderPool::Get().SetProgram("");
+  pvSetImageMessageHandler(nullptr);
+  pvSetDecodeFailureHandler(nullptr);
+  pvForgetDecodeFailures();
   pvTestDestroyFrame();
 }
 

@@ -460,6 +460,10 @@ TEST(pvSettingsTest, DamagedFilesLoadWhatIsValid) {
       {"utf-16be with BOM", wide("\xFE\xFF", sample, 2, false), 5000, 9},
       {"utf-32le with BOM", wide(std::string("\xFF\xFE\0\0", 4), sample, 4, true), 5000, 9},
       {"utf-8 with BOM", "\xEF\xBB\xBF" + sample, 5000, 9},
+      // An editor that adds its mark to a file that has one: the first key
+      // must still be found.
+      {"utf-8 with the BOM twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + sample, 5000, 9},
+      {"utf-16le with the BOM twice", wide("\xFF\xFE\xFF\xFE", sample, 2, true), 5000, 9},
       {"empty file", "", 10000, 2},
   };
   for (const Case& c : cases) {

@@ -165,9 +165,8 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
 
 bool pvFrame::Interrupt() {
   if (!wxGetApp().SetInterruptRequested(true)) return true;
-  EnableMenuItem(pvID_INTERRUPT, false);
-  if (wxToolBar* tools = GetToolBar())
-    if (tools->FindById(pvID_INTERRUPT)) tools->EnableTool(pvID_INTERRUPT, false);
+  // Everywhere SetInterruptible enabled it, popup menus included.
+  EnableCommand(pvID_INTERRUPT, false);
   return true;
 }
 

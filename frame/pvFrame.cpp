@@ -23,6 +23,7 @@
 #include "frame/pvTaskBarIcon.h"
 #include "frame/pvToolBarSize.h"
 #include "resources/pvResources.h"
+#include "view/pvScrollHandler.h"
 #include "view/pvSingleScrolled.h"
 
 namespace {
@@ -108,6 +109,11 @@ wxEND_EVENT_TABLE()
   if (!pictureView->GetDropTarget()) pictureView->SetDropTarget(new pvScrolledDropTarget(this));
 
   sizer->Add(mainSplitter, 1, wxEXPAND | wxALL, 2);
+  // Keys, clicks and popup-menu commands of the panes reach the dispatcher.
+  for (wxWindow* pane : {static_cast<wxWindow*>(dirCtrl->GetTreeCtrl()),
+                         static_cast<wxWindow*>(archiveCtrl), static_cast<wxWindow*>(pictureView),
+                         static_cast<wxWindow*>(thumbnailPanel)})
+    pvScrollHandler::Install(pane, this);
 
   SetFilesystemPanel(false);
   SetArchivePanel(false);
@@ -146,6 +152,10 @@ wxEND_EVENT_TABLE()
 
 pvFrame::~pvFrame() {
   slideShowTimer.Stop();
+  for (wxWindow* pane : {static_cast<wxWindow*>(dirCtrl ? dirCtrl->GetTreeCtrl() : nullptr),
+                         static_cast<wxWindow*>(archiveCtrl), static_cast<wxWindow*>(pictureView),
+                         static_cast<wxWindow*>(thumbnailPanel)})
+    pvScrollHandler::Uninstall(pane);
   // The loader posts to this window; nothing may reach it once it is gone.
   if (wxTheApp) {
     pvApp& app = wxGetApp();
@@ -304,6 +314,7 @@ void pvFrame::RebuildTexts() {
   if (wxToolBar* tools = GetToolBar()) pvRetranslateToolBar(tools);
   CreateManagers();
   if (dirCtrl) dirCtrl->BuildContextMenu();
+  if (pictureView) pictureView->BuildContextMenu();
   UpdateMenuStates();
 }
 

@@ -8,6 +8,8 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include "view/pvViewHost.h"
+
 class pvFilesDroppedEvent;
 class pvGenericDirCtrl;
 class pvMultipleScrolled;
@@ -23,7 +25,7 @@ class wxToolBar;
 /// picture view and the thumbnail panel on the right, menus, toolbar and
 /// status bar around them, and the state the commands share. Created once by
 /// the application at start-up; everything here runs on the GUI thread.
-class pvFrame : public wxFrame {
+class pvFrame : public wxFrame, public pvViewHost {
  public:
   pvFrame();
   ~pvFrame() override;
@@ -31,7 +33,9 @@ class pvFrame : public wxFrame {
   /// The command dispatcher: runs command `id` with its optional argument
   /// (`text1`: a path for locate, a tool index for open-with). False when the
   /// id is not a command or the command did nothing.
-  bool Action(int id, const wxString& text1 = wxString(), const wxString& text2 = wxString());
+  bool Action(int id, const wxString& text1 = wxString(),
+              const wxString& text2 = wxString()) override;
+  bool IsFullScreen() const override { return wxFrame::IsFullScreen(); }
 
   /// Builds the menu bar anew from the catalogue in force, replacing and
   /// deleting the old one; every item starts enabled and unchecked.
@@ -70,7 +74,7 @@ class pvFrame : public wxFrame {
   /// explore request is worked off, else the archive tree's selection in
   /// archive mode (a location when `location`), else the folder tree's
   /// selected file (`wantFile`) or selected item. Empty when there is none.
-  wxString CurrentLocation(bool location, bool wantFile) const;
+  wxString CurrentLocation(bool location, bool wantFile) const override;
 
   /// Re-reads the folder tree (completely when `recreate`, else the folder
   /// of `path`) and selects `path` again, without refilling the thumbnails.

@@ -1,5 +1,8 @@
 #include "view/pvSingleScrolled.h"
 
+#include <wx/dataobj.h>
+#include <wx/dcclient.h>
+#include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/frame.h>
@@ -42,6 +45,15 @@ constexpr int kStatusMouse = 6;
 constexpr int kFullScreenInitState = 2;
 constexpr int kCursorHideMs = 3000;
 
+// The popup menu's submenus and where its external-tool items go.
+constexpr int kFileSubmenu = 6000;
+constexpr int kToolItemsPosition = 13;
+
+// The labels the slide-show item reads while a show runs or is paused.
+const char* const kSlideShowLabel = wxTRANSLATE("&Slide Show\tSPACE");
+const char* const kPauseSlideShowLabel = wxTRANSLATE("Pause &Slide Show\tSPACE");
+const char* const kContinueSlideShowLabel = wxTRANSLATE("Continue &Slide Show\tSPACE");
+
 }  // namespace
 
 // clang-format off
@@ -49,6 +61,12 @@ wxBEGIN_EVENT_TABLE(pvSingleScrolled, wxScrolledWindow)
   EVT_SIZE(pvSingleScrolled::OnSize)
   EVT_MOTION(pvSingleScrolled::OnMotion)
   EVT_TIMER(pvID_VIEW_CURSOR_TIMER, pvSingleScrolled::OnCursorTimer)
+  EVT_LEAVE_WINDOW(pvSingleScrolled::OnLeaveWindow)
+  EVT_LEFT_DOWN(pvSingleScrolled::OnPress)
+  EVT_LEFT_UP(pvSingleScrolled::OnRelease)
+  EVT_KEY_DOWN(pvSingleScrolled::OnKeyDown)
+  EVT_MOUSEWHEEL(pvSingleScrolled::OnWheel)
+  EVT_CONTEXT_MENU(pvSingleScrolled::OnContextMenu)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -56,9 +74,10 @@ wxEND_EVENT_TABLE()
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL,
                        "panel"),
       frame(frame),
-      cursorTimer(this, pvID_VIEW_CURSOR_TIMER),
-      contextMenu(new wxMenu) {
+      host(frame),
+      cursorTimer(this, pvID_VIEW_CURSOR_TIMER) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BACKGROUND));
+  BuildContextMenu();
 }
 
 pvSingleScrolled::~pvSingleScrolled() {
@@ -497,12 +516,7 @@ void pvSingleScrolled::SetFullScreen(bool on) {
       SetBackgroundColour(*wxBLACK);
       if (frame->CanSetTransparent())
         frame->SetTransparent(wxByte(std::clamp(app.settings.opacity, 0, 255)));
-      if (contextMenu && !contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR)) {
-        const int count = int(contextMenu->GetMenuItemCount());
-        contextMenu->InsertCheckItem(std::max(0, count - 2), pvID_FULLSCREEN_STATUS_BAR,
-                                     _("Status &Bar\tCtrl+B"));
-        contextMenu->Check(pvID_FULLSCREEN_STATUS_BAR, frame->statusBarShown);
-      }
+      InsertStatusBarItem();
     } else {
       if (frame->CanSetTransparent()) frame->SetTransparent(255);
       if (contextMenu && contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR))
@@ -560,3 +574,273 @@ void pvSingleScrolled::OnMotion(wxMouseEvent& event) {
 }
 
 void pvSingleScrolled::OnCursorTimer(wxTimerEvent&) { SetBlankCursor(true); }
+
+void pvSingleScrolled::InsertStatusBarItem() {
+  if (!contextMenu || contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR)) return;
+  const int count = int(contextMenu->GetMenuItemCount());
+  contextMenu->InsertCheckItem(std::max(0, count - 2), pvID_FULLSCREEN_STATUS_BAR,
+                               _("Status &Bar\tCtrl+B"));
+  contextMenu->Check(pvID_FULLSCREEN_STATUS_BAR, frame && frame->statusBarShown);
+}
+
+// ---------------------------------------------------------------------------
+// Input: the popup menu
+
+void pvSingleScrolled::BuildContextMenu() {
+  delete contextMenu;
+  contextMenu = nullptr;
+  toolItems = 0;
+  auto* menu = new wxMenu;
+
+  const char* slideShow = kSlideShowLabel;
+  if (frame && frame->slideShowRunning)
+    slideShow = kPauseSlideShowLabel;
+  else if (frame && frame->slideShowPaused)
+    slideShow = kContinueSlideShowLabel;
+  menu->Append(pvID_SLIDE_SHOW, wxGetTranslation(slideShow));
+  menu->AppendSeparator();
+  menu->Append(pvID_PREV_IN_DIR, _("&Previous in Directory"));
+  menu->Append(pvID_NEXT_IN_DIR, _("&Next in Directory"));
+  menu->Append(pvID_FIRST_IN_DIR, _("&First in Directory"));
+  menu->Append(pvID_LAST_IN_DIR, _("La&st in Directory"));
+  menu->AppendSeparator();
+
+  auto* file = new wxMenu;
+  file->Append(pvID_SAVE, _("&Save\tCtrl+S"));
+  file->Append(pvID_SAVE_AS, _("Save &As..."));
+  file->Append(pvID_PAGE_SETUP, _("Pa&ge Setup"));
+  file->Append(pvID_PRINT_PREVIEW, _("Print Pre&view...\tShift+P"));
+  file->Append(pvID_PRINT, _("&Print\tCtrl+P"));
+  file->Append(pvID_RELOAD, _("&Reload\tF5"));
+  menu->Append(kFileSubmenu, _("&File"), file);
+
+  auto* edit = new wxMenu;
+  edit->Append(pvID_ROTATE_CCW, _("Rotate -90\tAlt+LEFT"));
+  edit->Append(pvID_ROTATE_CW, _("Rotate +90\tAlt+RIGHT"));
+  edit->Append(pvID_SCALE, _("&Scale"));
+  menu->Append(pvID_POPUP_EDIT, _("&Edit"), edit);
+
+  auto* view = new wxMenu;
+  view->Append(pvID_ZOOM_IN, _("Zoom &In\t+"));
+  view->Append(pvID_ZOOM_OUT, _("Zoom &Out\t-"));
+  view->Append(pvID_ZOOM_100, _("Zoom &100%\t*"));
+  view->Append(pvID_ZOOM_FIT, _("Zoom &Fit\t/"));
+  view->Append(pvID_ZOOM_EXTEND, _("Zoom &Extend\t\\"));
+  const bool transparency = frame && frame->CanSetTransparent();
+  if (transparency) {
+    view->AppendSeparator();
+    view->Append(pvID_OPACITY, _("Opa&que"));
+  }
+  menu->Append(pvID_POPUP_VIEW, _("&View"), view);
+  menu->AppendSeparator();
+
+  menu->Append(pvID_EXPLORE, _("Explore"));
+  menu->Append(pvID_EXTERNAL_EDITOR, _("External Editor"));
+  // The external-tool items go here (InsertToolItems).
+  menu->AppendSeparator();
+  menu->Append(pvID_SET_WALLPAPER, _("Set as &Wallpaper"));
+  menu->Append(pvID_NONE_WALLPAPER, _("&None Wallpaper"));
+  menu->Append(pvID_BACKGROUND_COLOR, _("&Background Color"));
+  menu->AppendSeparator();
+  menu->Append(pvID_PROPERTIES, _("Prope&rties\t["));
+  menu->Append(pvID_METADATA, _("M&etadata\t]"));
+  menu->AppendCheckItem(pvID_SUMMARY, _("S&ummary\t`"));
+  menu->AppendSeparator();
+  menu->Append(pvID_QUIT, _("&Quit\tCtrl+Q"));
+  contextMenu = menu;
+
+  // A menu built while the program runs (a change of language) starts in
+  // the states the flags are in, not all enabled.
+  pvApp& app = wxGetApp();
+  const bool archive = frame && frame->archiveShown;
+  menu->Enable(pvID_SAVE, app.IsModified() && !archive);
+  menu->Enable(pvID_SAVE_AS, app.IsFileSelected() && !archive);
+  if (transparency) menu->Enable(pvID_OPACITY, IsInFullScreen() || CanSetTransparent());
+  menu->Check(pvID_SUMMARY, frame && frame->summaryShown);
+  if (IsInFullScreen()) InsertStatusBarItem();
+}
+
+void pvSingleScrolled::InsertToolItems(const wxArrayString& tools) {
+  if (!contextMenu) return;
+  RemoveToolItems();
+  for (size_t i = 0; i < tools.size(); ++i) {
+    wxString label = _("Open with %TOOL%");
+    label.Replace("%TOOL%", tools[i]);
+    const size_t at = std::min<size_t>(kToolItemsPosition + i, contextMenu->GetMenuItemCount());
+    contextMenu->Insert(at, pvID_TOOL_FIRST + int(i), label);
+  }
+  toolItems = int(tools.size());
+}
+
+void pvSingleScrolled::RemoveToolItems() {
+  if (!contextMenu) return;
+  for (int i = 0; i < toolItems; ++i)
+    if (contextMenu->FindItem(pvID_TOOL_FIRST + i)) contextMenu->Destroy(pvID_TOOL_FIRST + i);
+  toolItems = 0;
+}
+
+void pvSingleScrolled::OnContextMenu(wxContextMenuEvent&) {
+  if (contextMenu) PopupMenu(contextMenu);
+}
+
+// ---------------------------------------------------------------------------
+// Input: keys and the wheel
+
+bool pvSingleScrolled::SendCommand(int id) {
+  return host && host->Action(id, wxString(), wxString());
+}
+
+wxPoint pvSingleScrolled::ScrollStart() const {
+  return IsInFullScreen() ? viewport.GetPosition() : GetViewStart();
+}
+
+void pvSingleScrolled::OnKeyDown(wxKeyEvent& event) {
+  if (pvIsTraceEnabled())
+    pvTrace(wxString::Format("%s KeyDown: %d on %s", ThreadTag(), event.GetKeyCode(), location));
+  if (!NavigateByKey(event)) event.Skip();
+}
+
+bool pvSingleScrolled::NavigateByKey(const wxKeyEvent& event) {
+  // Keys with a modifier belong to the accelerators, or to nobody.
+  if (event.HasAnyModifiers()) return false;
+  const bool current = host && host->CurrentLocation(true, true) == location;
+  const pvScrollSides scrolls = pvPictureScrolls(GetClientSize(), GetVirtualSize(), current);
+  const int id = pvViewKeyCommand(event.GetKeyCode(), scrolls, IsInFullScreen());
+  if (!id) return false;
+  SendCommand(id);
+  return true;
+}
+
+void pvSingleScrolled::OnWheel(wxMouseEvent& event) {
+  // A sideways swipe scrolls a wide picture as the window would.
+  if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+    event.Skip();
+    return;
+  }
+  const int step =
+      wheel.Add(event.GetWheelRotation(), event.GetWheelDelta(), long(event.GetTimestamp()));
+  if (step == 0) return;
+  if (event.ControlDown())
+    ZoomAboutMouse(step > 0, event.GetPosition());
+  else
+    SendCommand(step > 0 ? pvID_PREV_IN_DIR : pvID_NEXT_IN_DIR);
+}
+
+void pvSingleScrolled::ZoomAboutMouse(bool in, wxPoint mouse) {
+  const double oldScale = scale;
+  const wxPoint start = ScrollStart();
+  const wxSize oldDisplay(displayWidth, displayHeight);
+  const wxSize oldClient = GetClientSize();
+  const bool hadPicture = bitmap && displayImage.IsOk();
+  SendCommand(in ? pvID_ZOOM_IN : pvID_ZOOM_OUT);
+  // With "FixedLeftTop" every zoom goes to the stored position instead.
+  if (!hadPicture || scale == oldScale || wxGetApp().settings.fixedLeftTop) return;
+  const wxPoint to = pvZoomAnchorScroll(start, mouse, oldScale, oldDisplay, oldClient, scale,
+                                        wxSize(displayWidth, displayHeight), GetClientSize());
+  ScrollTo(to.x, to.y);
+}
+
+// ---------------------------------------------------------------------------
+// Input: the left button
+
+void pvSingleScrolled::OnPress(wxMouseEvent& event) {
+  SetCursor(event.ControlDown() ? pvGetResourceCursor("CURSOR_MAGNIFIER")
+                                : wxCursor(wxCURSOR_HAND));
+  pressPoint = event.GetPosition();
+  leftPressed = true;
+  // The keys step through the folder once the view was clicked.
+  SetFocus();
+  event.Skip();
+}
+
+void pvSingleScrolled::OnRelease(wxMouseEvent& event) {
+  event.Skip();
+  if (!leftPressed) return;
+  leftPressed = false;
+  const wxPoint r = event.GetPosition();
+  const wxPoint p = pressPoint;
+  pvSettings& settings = wxGetApp().settings;
+  if (!IsInFullScreen()) {
+    const wxPoint v = GetViewStart();
+    if (event.ControlDown()) {
+      SelectAndCrop(p, r, v);
+    } else {
+      const wxPoint to(p.x + v.x - r.x, p.y + v.y - r.y);
+      ScrollTo(to.x, to.y);
+      settings.leftTop = to;
+    }
+  } else if (event.ControlDown()) {
+    SelectAndCrop(p, r, viewport.GetPosition());
+    viewport = pvInitialViewport(wxSize(displayWidth, displayHeight), GetClientSize());
+    ClampViewport();
+  } else {
+    const wxRect before = viewport;
+    viewport.x += p.x - r.x;
+    viewport.y += p.y - r.y;
+    ClampViewport();
+    if (viewport != before) Refresh();
+    settings.leftTop = viewport.GetPosition();
+  }
+  SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void pvSingleScrolled::SelectAndCrop(wxPoint press, wxPoint release, wxPoint start) {
+  if (!bitmap) return;
+  {
+    wxClientDC dc(this);
+    dc.SetPen(*wxRED_PEN);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(std::min(press.x, release.x), std::min(press.y, release.y),
+                     std::abs(press.x - release.x), std::abs(press.y - release.y));
+  }
+  const wxSize display(displayWidth, displayHeight);
+  const wxRect relative =
+      pvSelectionFromDrag(press, release, start, pvCentreOffset(display, GetClientSize()), scale,
+                          wxSize(bitmapWidth, bitmapHeight));
+  // A click without a rectangle crops nothing, and needs no full picture.
+  if (pvCropRectangle(wxSize(bitmapWidth, bitmapHeight), relative).IsEmpty()) {
+    Refresh();
+    return;
+  }
+  // The full picture, decoded in the background, takes the same crop when
+  // it arrives (ShowPicture with keepSelection), so that the crop ends up
+  // made of the original pixels rather than the reduced ones shown now.
+  pvApp& app = wxGetApp();
+  if (app.loadThread && !location.empty())
+    app.loadThread->Prepend(location, inArchive, 0, 0,
+                            app.settings.fixedRotation ? app.settings.rotation : 0);
+  const wxRect previous = selection;
+  selection = relative;
+  if (!Crop(false)) {
+    selection = previous;
+    Refresh();
+    return;
+  }
+  // A crop of a cropped picture is a smaller part of the same original.
+  selection = pvComposeSelection(previous, relative);
+}
+
+// ---------------------------------------------------------------------------
+// Input: dragging the file out
+
+void pvSingleScrolled::OnLeaveWindow(wxMouseEvent& event) {
+  event.Skip();
+  if (leftPressed && event.LeftIsDown()) StartFileDrag();
+}
+
+wxDataObject* pvSingleScrolled::CreateDragData() const {
+  if (location.empty() || inArchive || !wxFileName::FileExists(location)) return nullptr;
+  auto* data = new wxFileDataObject;
+  data->AddFile(location);
+  return data;
+}
+
+void pvSingleScrolled::StartFileDrag() {
+  std::unique_ptr<wxDataObject> data(CreateDragData());
+  if (!data) return;
+  // The button goes up inside the drag; no pan or crop follows it.
+  leftPressed = false;
+  wxDropSource source(*data, this);
+  source.DoDragDrop(wxDrag_CopyOnly);
+  SetCursor(wxCursor(wxCURSOR_ARROW));
+}

@@ -1,6 +1,7 @@
 #ifndef PV_VIEW_PVSINGLESCROLLED_H
 #define PV_VIEW_PVSINGLESCROLLED_H
 
+#include <wx/arrstr.h>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/gdicmn.h>
@@ -12,8 +13,11 @@
 #include <vector>
 
 #include "engine/pvFreeImage.h"
+#include "view/pvViewMath.h"
 
 class pvFrame;
+class pvViewHost;
+class wxDataObject;
 class wxSplitterWindow;
 
 /// The window that shows one picture: the working bitmap (the picture at
@@ -90,6 +94,30 @@ class pvSingleScrolled : public wxScrolledWindow {
   /// screen, the viewport in full screen.
   void ScrollTo(int x, int y);
 
+  /// Creates the popup menu anew from the catalogue in force (at creation
+  /// and after a change of language), deleting the previous one, with the
+  /// states the application flags and the main window's switches call for.
+  void BuildContextMenu();
+  /// The external-tool items "Open with NAME", one per name in `tools`, at
+  /// their places in the popup menu (ids from pvID_TOOL_FIRST on).
+  void InsertToolItems(const wxArrayString& tools);
+  /// Removes every external-tool item of the popup menu.
+  void RemoveToolItems();
+
+  /// The view's own keys: Home, End, Page Up and Page Down step through the
+  /// folder; the arrows scroll a picture that scrolls along their side, and
+  /// otherwise step (full screen) or move in the tree. True when the key
+  /// was taken and its command sent.
+  bool NavigateByKey(const wxKeyEvent& event);
+
+  /// The shown picture as a file other programs accept (a file list, which
+  /// the toolkit offers as "text/uri-list"); null when nothing is shown or it
+  /// is an archive member, which is no file of its own. The caller owns it.
+  wxDataObject* CreateDragData() const;
+  /// Drags the shown picture's file out (copy only); returns when the drag
+  /// ends. Nothing for an archive member.
+  void StartFileDrag();
+
   /// Paints the display image (the scrolled window's paint handling calls
   /// this with a prepared DC).
   void OnDraw(wxDC& dc) override;
@@ -97,6 +125,9 @@ class pvSingleScrolled : public wxScrolledWindow {
   // Picture and input state, shared with the input handling and the main
   // window; see the class comment for the two pictures.
   pvFrame* frame;
+  /// Where the input commands go: the main window (tests put a recorder
+  /// of their own in its place).
+  pvViewHost* host;
   FIBITMAP* bitmap = nullptr;  ///< owned
   int bitmapWidth = 0;
   int bitmapHeight = 0;
@@ -142,10 +173,27 @@ class pvSingleScrolled : public wxScrolledWindow {
   void UnsplitPanes();
   void RestorePanes();
   void EnableOpacityCommand(bool enable);
+  // The full-screen status-bar item, before the popup menu's last separator.
+  void InsertStatusBarItem();
+
+  // Sends command `id` to the host with two empty texts; true when taken.
+  bool SendCommand(int id);
+  // The scroll position outside full screen, the viewport's in it.
+  wxPoint ScrollStart() const;
+  // Zooms one step about the mouse at `mouse` (client coordinates).
+  void ZoomAboutMouse(bool in, wxPoint mouse);
+  // The Ctrl-drag from `press` to `release` on the view scrolled to `start`.
+  void SelectAndCrop(wxPoint press, wxPoint release, wxPoint start);
 
   void OnSize(wxSizeEvent& event);
   void OnMotion(wxMouseEvent& event);
   void OnCursorTimer(wxTimerEvent& event);
+  void OnLeaveWindow(wxMouseEvent& event);
+  void OnPress(wxMouseEvent& event);
+  void OnRelease(wxMouseEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnWheel(wxMouseEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
 
   struct pvUnsplitPane {
     wxSplitterWindow* splitter;
@@ -154,7 +202,10 @@ class pvSingleScrolled : public wxScrolledWindow {
     bool vertical;
   };
   std::vector<pvUnsplitPane> unsplitPanes;
-  int shownFast = 0;  // fast factor behind the working bitmap, for the trace
+  pvWheelAccumulator wheel;
+  bool leftPressed = false;  // the left button went down in this window
+  int toolItems = 0;         // external-tool items in the popup menu
+  int shownFast = 0;         // fast factor behind the working bitmap, for the trace
   bool paintTracePending = false;
 
   wxDECLARE_EVENT_TABLE();

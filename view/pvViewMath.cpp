@@ -1,10 +1,14 @@
 #include "view/pvViewMath.h"
 
+#include <wx/defs.h>
 #include <wx/filename.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+
+#include "frame/pvCommandIds.h"
 
 namespace {
 
@@ -134,4 +138,150 @@ wxString pvLocationStatusText(const wxString& location, bool inArchive) {
   wxString archive = location.BeforeFirst('#');
   if (archive.StartsWith("file:")) archive = wxFileName::URLToFileName(archive).GetFullPath();
   return wxFileName(archive).GetFullName();
+}
+
+int pvWheelAccumulator::Add(int rotation, int delta, long timeMs) {
+  if (delta <= 0) delta = 120;
+  const bool paused = any && (timeMs - lastTime > pauseMs || timeMs < lastTime);
+  const bool turned = (pending > 0 && rotation < 0) || (pending < 0 && rotation > 0);
+  if (!any || paused || turned) pending = 0;
+  any = true;
+  lastTime = timeMs;
+  pending += rotation;
+  if (std::abs(pending) < delta) return 0;
+  const int step = pending > 0 ? 1 : -1;
+  pending = 0;
+  return step;
+}
+
+namespace {
+
+// One side of the zoom about the mouse: where the scroll position must go
+// so that the picture point under the mouse stays under it.
+int AnchorSide(int start, int mouse, double oldScale, int oldDisplay, int oldClient,
+               double newScale, int newDisplay, int newClient) {
+  const int oldOffset = oldDisplay < oldClient ? (oldClient - oldDisplay) / 2 : 0;
+  const int newOffset = newDisplay < newClient ? (newClient - newDisplay) / 2 : 0;
+  // The point in picture units of the old display image, carried over to
+  // the new one.
+  const double point = (start + mouse - oldOffset) * newScale / oldScale;
+  const double wanted = std::trunc(point + newOffset - mouse);
+  const int limit = std::max(0, newDisplay - newClient);
+  return int(std::clamp(wanted, 0.0, double(limit)));
+}
+
+}  // namespace
+
+wxPoint pvZoomAnchorScroll(wxPoint start, wxPoint mouse, double oldScale, wxSize oldDisplay,
+                           wxSize oldClient, double newScale, wxSize newDisplay, wxSize newClient) {
+  if (!(oldScale > 0) || !(newScale > 0)) return start;
+  return wxPoint(
+      AnchorSide(start.x, mouse.x, oldScale, oldDisplay.GetWidth(), oldClient.GetWidth(), newScale,
+                 newDisplay.GetWidth(), newClient.GetWidth()),
+      AnchorSide(start.y, mouse.y, oldScale, oldDisplay.GetHeight(), oldClient.GetHeight(),
+                 newScale, newDisplay.GetHeight(), newClient.GetHeight()));
+}
+
+wxRect pvSelectionFromDrag(wxPoint press, wxPoint release, wxPoint start, wxPoint drawOffset,
+                           double scale, wxSize bitmap) {
+  const int64_t w = bitmap.GetWidth(), h = bitmap.GetHeight();
+  if (w <= 0 || h <= 0 || !(scale > 0)) return wxRect();
+  const double f = 10000.0 / scale;
+  const int minX = std::min(press.x, release.x), minY = std::min(press.y, release.y);
+  // Working-bitmap pixels, truncated.
+  const int64_t left = int64_t((minX + start.x - drawOffset.x) * f);
+  const int64_t top = int64_t((minY + start.y - drawOffset.y) * f);
+  const int64_t width = int64_t(std::abs(press.x - release.x) * f);
+  const int64_t height = int64_t(std::abs(press.y - release.y) * f);
+  // Then 1/10000 of the bitmap's sides.
+  return wxRect(int(left * 10000 / w), int(top * 10000 / h), int(width * 10000 / w),
+                int(height * 10000 / h));
+}
+
+wxRect pvComposeSelection(const wxRect& outer, const wxRect& inner) {
+  if (outer.width <= 0 || outer.height <= 0) return inner;
+  const int64_t x = outer.x + int64_t(inner.x) * outer.width / 10000;
+  const int64_t y = outer.y + int64_t(inner.y) * outer.height / 10000;
+  const int64_t width = int64_t(inner.width) * outer.width / 10000;
+  const int64_t height = int64_t(inner.height) * outer.height / 10000;
+  return wxRect(int(x), int(y), int(width), int(height));
+}
+
+pvScrollSides pvPictureScrolls(wxSize client, wxSize virtualSize, bool current) {
+  pvScrollSides sides;
+  sides.horizontal = current && client.GetWidth() < virtualSize.GetWidth();
+  sides.vertical = current && client.GetHeight() < virtualSize.GetHeight();
+  return sides;
+}
+
+namespace {
+
+// The keypad's navigation keys (without Num Lock) act as the main ones.
+int MainKeyOf(int keyCode) {
+  switch (keyCode) {
+    case WXK_NUMPAD_END:
+      return WXK_END;
+    case WXK_NUMPAD_HOME:
+      return WXK_HOME;
+    case WXK_NUMPAD_PAGEUP:
+      return WXK_PAGEUP;
+    case WXK_NUMPAD_PAGEDOWN:
+      return WXK_PAGEDOWN;
+    case WXK_NUMPAD_LEFT:
+      return WXK_LEFT;
+    case WXK_NUMPAD_UP:
+      return WXK_UP;
+    case WXK_NUMPAD_RIGHT:
+      return WXK_RIGHT;
+    case WXK_NUMPAD_DOWN:
+      return WXK_DOWN;
+    default:
+      return keyCode;
+  }
+}
+
+}  // namespace
+
+int pvViewKeyCommand(int keyCode, pvScrollSides scrolls, bool fullScreen) {
+  switch (MainKeyOf(keyCode)) {
+    case WXK_END:
+      return pvID_LAST_IN_DIR;
+    case WXK_HOME:
+      return pvID_FIRST_IN_DIR;
+    case WXK_PAGEUP:
+      return pvID_PREV_IN_DIR;
+    case WXK_PAGEDOWN:
+      return pvID_NEXT_IN_DIR;
+    case WXK_LEFT:
+      if (scrolls.horizontal) return 0;
+      return fullScreen ? pvID_PREV_IN_DIR : pvID_MOVE_LEFT;
+    case WXK_UP:
+      if (scrolls.vertical) return 0;
+      return fullScreen ? pvID_PREV_IN_DIR : pvID_MOVE_UP;
+    case WXK_RIGHT:
+      if (scrolls.horizontal) return 0;
+      return fullScreen ? pvID_NEXT_IN_DIR : pvID_MOVE_RIGHT;
+    case WXK_DOWN:
+      if (scrolls.vertical) return 0;
+      return fullScreen ? pvID_NEXT_IN_DIR : pvID_MOVE_DOWN;
+    default:
+      return 0;
+  }
+}
+
+int pvPaneKeyCommand(int keyCode) {
+  switch (keyCode) {
+    case WXK_NUMPAD_ADD:
+      return pvID_ZOOM_IN;
+    case WXK_NUMPAD_SUBTRACT:
+      return pvID_ZOOM_OUT;
+    case WXK_NUMPAD_MULTIPLY:
+      return pvID_ZOOM_100;
+    case WXK_NUMPAD_DIVIDE:
+      return pvID_ZOOM_FIT;
+    case WXK_ESCAPE:
+      return pvID_ESCAPE;
+    default:
+      return 0;
+  }
 }

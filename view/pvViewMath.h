@@ -78,4 +78,75 @@ wxString pvFormatByteCount(unsigned long long bytes);
 /// that is empty (a compressed single file).
 wxString pvLocationStatusText(const wxString& location, bool inArchive);
 
+// ---------------------------------------------------------------------------
+// Input: the wheel, the keys, the zoom about the mouse and the Ctrl-drag.
+
+/// Wheel input turned into whole steps. A mouse notch brings one full wheel
+/// delta; touchpads on GTK bring many small parts of one, which only count
+/// once they add up to a full delta. One event never makes more than one
+/// step, and what is left over after a step is dropped, so that a swipe
+/// moves once and a later light touch does not finish an old swipe.
+class pvWheelAccumulator {
+ public:
+  /// Adds one event's `rotation` (positive away from the user) with the
+  /// event's full `delta` (0 or less counts as 120) at `timeMs`. Returns +1
+  /// for a full delta away from the user, -1 towards, 0 while still
+  /// gathering. Input after a pause of more than `pauseMs`, or turning the
+  /// other way, starts gathering afresh.
+  int Add(int rotation, int delta, long timeMs);
+  /// What has been gathered so far.
+  int Pending() const { return pending; }
+
+  static constexpr long pauseMs = 400;
+
+ private:
+  int pending = 0;
+  long lastTime = 0;
+  bool any = false;
+};
+
+/// The scroll position after a zoom from `oldScale` to `newScale` that keeps
+/// the picture point under `mouse` (client coordinates) where it is: `start`
+/// is the scroll position (the viewport's position in full screen) before,
+/// `oldDisplay`/`oldClient` and `newDisplay`/`newClient` the display and
+/// client sizes before and after. A picture smaller than the window is
+/// centred, so along such a side nothing can be kept; the result never
+/// scrolls past the picture.
+wxPoint pvZoomAnchorScroll(wxPoint start, wxPoint mouse, double oldScale, wxSize oldDisplay,
+                           wxSize oldClient, double newScale, wxSize newDisplay, wxSize newClient);
+
+/// The crop selection (in 1/10000 of the working bitmap's sides) of a
+/// Ctrl-drag from `press` to `release` (client coordinates) on a view
+/// scrolled to `start` that draws the display image at `drawOffset` with
+/// `scale`. Coordinates are truncated as the view works them out; a drag
+/// that leaves the picture gives a selection reaching past it, which the
+/// crop cuts to the picture. Empty for a bitmap with a side of 0 or a
+/// scale of 0 or below.
+wxRect pvSelectionFromDrag(wxPoint press, wxPoint release, wxPoint start, wxPoint drawOffset,
+                           double scale, wxSize bitmap);
+
+/// A selection made on a picture that was itself cropped to `outer`, as a
+/// selection of the picture `outer` was taken from. An `outer` without area
+/// means the picture was whole: `inner` is returned.
+wxRect pvComposeSelection(const wxRect& outer, const wxRect& inner);
+
+/// Whether the picture scrolls along each side: it is the picture the main
+/// window stands on (`current`) and the scrolled size exceeds the client
+/// size on that side.
+struct pvScrollSides {
+  bool horizontal = false;
+  bool vertical = false;
+};
+pvScrollSides pvPictureScrolls(wxSize client, wxSize virtualSize, bool current);
+
+/// The command (pvCommandId) the view's own key handling sends for
+/// `keyCode` (a wxKeyCode), or 0 when the key is left to the window: the
+/// arrows scroll a picture that scrolls along their side, else step through
+/// the folder in full screen or move in the tree outside it.
+int pvViewKeyCommand(int keyCode, pvScrollSides scrolls, bool fullScreen);
+
+/// The command the panes' shared input handler sends for `keyCode`: the
+/// keypad's zoom keys and Escape; 0 for every other key.
+int pvPaneKeyCommand(int keyCode);
+
 #endif

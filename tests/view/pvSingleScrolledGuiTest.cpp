@@ -444,11 +444,9 @@ TEST_F(pvViewGuiTest, FullScreenInAndOut) {
   const wxString path = dir.Join("full.png");
   ASSERT_TRUE(pvWritePicture(path, 2000, 1500));
   ASSERT_TRUE(Locate(path));
-  // The context menu as the input handling builds it ends in a separator and
-  // "Quit"; the status-bar item goes before that separator.
-  view->contextMenu->Append(pvID_PREV_IN_DIR, "Previous");
-  view->contextMenu->AppendSeparator();
-  view->contextMenu->Append(pvID_QUIT, "Quit");
+  // The context menu ends in a separator and "Quit"; the status-bar item
+  // goes before that separator.
+  const size_t items = view->contextMenu->GetMenuItemCount();
   const wxColour normalBackground = view->GetBackgroundColour();
 
   // The window holding the view in the frame's sizer loses its border.
@@ -463,7 +461,8 @@ TEST_F(pvViewGuiTest, FullScreenInAndOut) {
   EXPECT_TRUE(wxGetApp().viewReady);
   EXPECT_EQ(*wxBLACK, view->GetBackgroundColour());
   ASSERT_TRUE(view->contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR));
-  EXPECT_EQ(pvID_FULLSCREEN_STATUS_BAR, view->contextMenu->FindItemByPosition(1)->GetId());
+  EXPECT_EQ(pvID_FULLSCREEN_STATUS_BAR, view->contextMenu->FindItemByPosition(items - 2)->GetId());
+  EXPECT_TRUE(view->contextMenu->FindItemByPosition(items - 1)->IsSeparator());
   const wxSize screen = wxGetDisplaySize();
   ASSERT_TRUE(pvWaitUntil([&] {
     return view->GetClientSize().x >= screen.x && view->GetClientSize().y >= screen.y;

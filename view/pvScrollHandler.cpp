@@ -1,0 +1,69 @@
+#include "view/pvScrollHandler.h"
+
+#include <wx/window.h>
+
+#include "frame/pvCommandIds.h"
+#include "view/pvViewHost.h"
+#include "view/pvViewMath.h"
+
+namespace {
+
+// Every command of the popup menus, the view's and the trees'.
+constexpr int kFirstMenuCommand = 5999;
+constexpr int kLastMenuCommand = 6106;
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(pvScrollHandler, wxEvtHandler)
+  EVT_KEY_DOWN(pvScrollHandler::OnKeyDown)
+  EVT_LEFT_DCLICK(pvScrollHandler::OnDoubleClick)
+  EVT_MIDDLE_UP(pvScrollHandler::OnMiddleUp)
+  EVT_MENU_RANGE(kFirstMenuCommand, kLastMenuCommand, pvScrollHandler::OnMenu)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    pvScrollHandler::pvScrollHandler(pvViewHost* host)
+    : host(host) {}
+
+void pvScrollHandler::Install(wxWindow* window, pvViewHost* host) {
+  if (window) window->PushEventHandler(new pvScrollHandler(host));
+}
+
+void pvScrollHandler::Uninstall(wxWindow* window) {
+  if (!window) return;
+  for (wxEvtHandler* handler = window->GetEventHandler(); handler && handler != window;
+       handler = handler->GetNextHandler()) {
+    if (auto* mine = dynamic_cast<pvScrollHandler*>(handler)) {
+      window->RemoveEventHandler(mine);
+      delete mine;
+      return;
+    }
+  }
+}
+
+bool pvScrollHandler::Send(int id) { return host && host->Action(id, wxString(), wxString()); }
+
+void pvScrollHandler::OnKeyDown(wxKeyEvent& event) {
+  // With a modifier these keys mean something else to the window (or to
+  // nobody); only the plain keys are ours.
+  const int id = event.HasAnyModifiers() ? 0 : pvPaneKeyCommand(event.GetKeyCode());
+  if (!id || !Send(id)) event.Skip();
+}
+
+void pvScrollHandler::OnDoubleClick(wxMouseEvent& event) {
+  if (!Send(pvID_FULL_SCREEN)) event.Skip();
+}
+
+void pvScrollHandler::OnMiddleUp(wxMouseEvent& event) {
+  if (!Send(pvID_FULL_SCREEN)) event.Skip();
+}
+
+void pvScrollHandler::OnMenu(wxCommandEvent& event) {
+  if (Send(event.GetId())) return;
+  // The dispatcher has had it: the window may still handle it itself, but
+  // the main window, which would send it to the dispatcher again, must not
+  // see it a second time.
+  event.StopPropagation();
+  event.Skip();
+}

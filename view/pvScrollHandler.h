@@ -1,0 +1,39 @@
+#ifndef PV_VIEW_PVSCROLLHANDLER_H
+#define PV_VIEW_PVSCROLLHANDLER_H
+
+#include <wx/event.h>
+
+class pvViewHost;
+class wxWindow;
+
+/// The input the main window's panes share (the folder tree's tree control,
+/// the archive tree, the picture view and the thumbnail panel): pushed onto
+/// each of them, it sees their events before their own tables and sends the
+/// keypad's zoom keys, Escape, a left double click, a middle click and the
+/// commands of their popup menus to the dispatcher. Whatever the dispatcher
+/// does not take goes on to the window. GUI thread only.
+class pvScrollHandler : public wxEvtHandler {
+ public:
+  /// `host` is the main window, not owned; it outlives the handler.
+  explicit pvScrollHandler(pvViewHost* host);
+
+  /// Pushes a new handler onto `window`.
+  static void Install(wxWindow* window, pvViewHost* host);
+  /// Takes the handler Install pushed off `window` again, wherever it now
+  /// sits among the window's handlers, and deletes it. Nothing without one.
+  static void Uninstall(wxWindow* window);
+
+ private:
+  void OnKeyDown(wxKeyEvent& event);
+  void OnDoubleClick(wxMouseEvent& event);
+  void OnMiddleUp(wxMouseEvent& event);
+  void OnMenu(wxCommandEvent& event);
+  // Sends `id` to the dispatcher; true when it was taken.
+  bool Send(int id);
+
+  pvViewHost* host;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+#endif

@@ -117,7 +117,10 @@ void pvGenericDirCtrl::ExpandDir(wxTreeItemId parentId) {
 
 bool pvGenericDirCtrl::LocatePath(const wxString& path) {
   SetPath(path);
-  if (!GetFilePath().empty()) return true;
+  if (!GetFilePath().empty()) {
+    RevealSelection();
+    return true;
+  }
   wxTreeCtrl* tree = GetTreeCtrl();
   const wxTreeItemId folder = tree->GetSelection();
   if (!folder.IsOk()) return false;
@@ -126,10 +129,20 @@ bool pvGenericDirCtrl::LocatePath(const wxString& path) {
   for (wxTreeItemId child = tree->GetFirstChild(folder, cookie); child.IsOk();
        child = tree->GetNextChild(folder, cookie)) {
     tree->SelectItem(child);
-    if (!GetFilePath().empty()) return true;
+    if (!GetFilePath().empty()) {
+      RevealSelection();
+      return true;
+    }
   }
   SetPath(path);
+  RevealSelection();
   return false;
+}
+
+void pvGenericDirCtrl::RevealSelection() {
+  wxTreeCtrl* tree = GetTreeCtrl();
+  const wxTreeItemId item = tree->GetSelection();
+  if (item.IsOk()) tree->EnsureVisible(item);
 }
 
 void pvGenericDirCtrl::RefreshDirectory(bool parent) {
@@ -244,19 +257,18 @@ void pvGenericDirCtrl::OnSelChanged(wxTreeEvent& event) {
   pvApp& app = wxGetApp();
   const int filter = GetFilterIndex();
   const bool archiveMode = frame && frame->archiveShown;
+  const wxString path = GetFilePath();
   if (filter == 1 || (filter == 2 && archiveMode)) {
     // The archive tree opens archives itself; the view is left alone.
-    return;
-  }
-  const wxString path = GetFilePath();
-  if (path.empty()) {
+  } else if (path.empty()) {
     app.SetFileSelected(false);
-    return;
+  } else {
+    if (!app.suppressShow && frame && frame->pictureView)
+      frame->pictureView->ShowPicture(path, false, false);
+    app.SetFileSelected(true);
+    if (app.settings.prefetch) PrefetchNeighbours();
   }
-  if (!app.suppressShow && frame && frame->pictureView)
-    frame->pictureView->ShowPicture(path, false, false);
-  app.SetFileSelected(true);
-  if (app.settings.prefetch) PrefetchNeighbours();
+  if (frame && !path.empty()) frame->RecordHistory(path);
 }
 
 void pvGenericDirCtrl::OnBeginDrag(wxTreeEvent& event) {

@@ -23,6 +23,9 @@ class pvGenericDirCtrl : public wxGenericDirCtrl {
   /// selected at the end; false with the deepest existing item selected.
   bool LocatePath(const wxString& path);
 
+  /// Scrolls the tree so that the selected item is in sight.
+  void RevealSelection();
+
   /// Re-reads one folder from disk: the selected file's folder (or the
   /// selected folder's parent when `parent`), else the selected folder.
   void RefreshDirectory(bool parent);

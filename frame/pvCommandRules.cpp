@@ -19,3 +19,16 @@ pvSlideShowStep pvDecideSlideShow(bool fullScreen, bool slideShowRunning) {
   if (fullScreen) return slideShowRunning ? pvSlideShowStep::pause : pvSlideShowStep::resume;
   return slideShowRunning ? pvSlideShowStep::stop : pvSlideShowStep::start;
 }
+
+pvSlideShowEnd pvDecideSlideShowEnd(int folderCount, int folderIndex, bool repeat) {
+  if (folderCount < 2)
+    return {repeat ? pvSlideShowEndStep::firstInFolder : pvSlideShowEndStep::stop, folderIndex};
+  int next = folderIndex + 1;
+  if (next >= folderCount) {
+    if (!repeat) return {pvSlideShowEndStep::stop, folderIndex};
+    next %= folderCount;
+  }
+  // An index that was out of range to begin with starts again at the first.
+  if (next < 0) next = 0;
+  return {pvSlideShowEndStep::locateFolder, next};
+}

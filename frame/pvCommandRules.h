@@ -37,4 +37,20 @@ enum class pvSlideShowStep {
 };
 pvSlideShowStep pvDecideSlideShow(bool fullScreen, bool slideShowRunning);
 
+/// What a running show does once stepping on leaves it on the picture it
+/// already showed: the folder has run out.
+enum class pvSlideShowEndStep {
+  stop,           ///< "Repeat" is off and there is no folder left
+  firstInFolder,  ///< start the same folder again
+  locateFolder,   ///< go on with the folder at `folderIndex`
+};
+struct pvSlideShowEnd {
+  pvSlideShowEndStep step;
+  int folderIndex;
+};
+/// With fewer than two folders the show repeats its folder or stops; with
+/// several it goes on with the next one, wrapping to the first only with
+/// "Repeat".
+pvSlideShowEnd pvDecideSlideShowEnd(int folderCount, int folderIndex, bool repeat);
+
 #endif

@@ -2,10 +2,13 @@
 
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
+
+#include <unistd.h>
 
 #include "app/pvApp.h"
 #include "browse/pvGenericDirCtrl.h"
@@ -32,20 +35,28 @@ constexpr int kLeftPaneWidth = 250;
 constexpr int kLowerPaneHeight = -200;
 const wxSize kInitialBodySize(1000, 600);
 
-// The first picture directly in `folder` in name order; `path` itself when
-// it is not a folder.
-wxString FirstPictureOf(const wxString& path) {
-  if (!wxFileName::DirExists(path)) return path;
-  wxDir dir(path);
-  wxArrayString names;
+// The first picture directly in `folder`, in the order the folder tree
+// lists its files (without regard to case, ties by the exact text); empty
+// when it holds none.
+wxString FirstPictureOf(const wxString& folder) {
+  wxLogNull quiet;
+  wxDir dir(folder);
+  wxString first;
   wxString name;
   for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
-       more; more = dir.GetNext(&name))
-    if (IsSupportedFile(name)) names.push_back(name);
-  if (names.empty()) return wxString();
-  names.Sort();
-  return wxFileName(path, names[0]).GetFullPath();
+       more; more = dir.GetNext(&name)) {
+    if (!IsSupportedFile(name)) continue;
+    if (first.empty()) {
+      first = name;
+      continue;
+    }
+    const int c = name.CmpNoCase(first);
+    if (c < 0 || (c == 0 && name.Cmp(first) < 0)) first = name;
+  }
+  return first.empty() ? wxString() : wxFileName(folder, first).GetFullPath();
 }
+
+bool IsReadableFolder(const wxString& path) { return access(path.fn_str(), R_OK | X_OK) == 0; }
 
 void CheckIn(wxMenu* menu, int id, bool on) {
   if (menu && menu->FindItem(id) && menu->FindItem(id)->IsCheckable()) menu->Check(id, on);
@@ -63,6 +74,7 @@ wxBEGIN_EVENT_TABLE(pvFrame, wxFrame)
   EVT_MENU(pvID_QUIT, pvFrame::OnQuit)
   EVT_MENU(wxID_ANY, pvFrame::OnMenu)
   EVT_SIZE(pvFrame::OnSize)
+  EVT_IDLE(pvFrame::OnIdle)
   EVT_CLOSE(pvFrame::OnClose)
   EVT_COMMAND(wxID_ANY, pvEVT_LOAD_FINISHED, pvFrame::OnLoadFinished)
   EVT_PV_FILES_DROPPED(pvFrame::OnFilesDropped)
@@ -110,9 +122,9 @@ wxEND_EVENT_TABLE()
 
   sizer->Add(mainSplitter, 1, wxEXPAND | wxALL, 2);
   // Keys, clicks and popup-menu commands of the panes reach the dispatcher.
-  for (wxWindow* pane : {static_cast<wxWindow*>(dirCtrl->GetTreeCtrl()),
-                         static_cast<wxWindow*>(archiveCtrl), static_cast<wxWindow*>(pictureView),
-                         static_cast<wxWindow*>(thumbnailPanel)})
+  for (wxWindow* pane :
+       {static_cast<wxWindow*>(dirCtrl->GetTreeCtrl()), static_cast<wxWindow*>(archiveCtrl),
+        static_cast<wxWindow*>(pictureView), static_cast<wxWindow*>(thumbnailPanel)})
     pvScrollHandler::Install(pane, this);
 
   SetFilesystemPanel(false);
@@ -126,11 +138,7 @@ wxEND_EVENT_TABLE()
   slideShowPaused = false;
   slideShowFolders.clear();
   slideShowFolderIndex = 0;
-  history.clear();
-  historyIndex = -1;
-  branchPoint = -1;
-  branchHistory.clear();
-  branchIndex = -1;
+  history = pvHistory();
 
   BuildAccelerators();
   trayIcon = new pvTaskBarIcon(this);
@@ -170,14 +178,32 @@ pvFrame::~pvFrame() {
 
 bool pvFrame::Locate(const wxString& path) {
   if (path.empty() || !pictureView) return false;
+  FinishExplore();
   wxString picture;
-  if (dirCtrl && dirCtrl->LocatePath(path)) picture = dirCtrl->GetFilePath();
-  // A picture the tree does not list (or cannot reach) is still shown.
-  if (picture.empty()) picture = FirstPictureOf(path);
-  if (picture.empty()) return false;
-  // Selecting it in the tree normally shows it already.
-  if (pictureView->GetLocation() == picture && pictureView->GetBitmap()) return true;
-  return pictureView->ShowPicture(picture, false, false);
+  if (wxFileName::DirExists(path)) {
+    if (!IsReadableFolder(path)) {
+      if (dirCtrl) dirCtrl->LocatePath(path);
+      SetStatusText(wxString::Format(_("Cannot read the folder %s."), path), 0);
+      wxBell();
+      return false;
+    }
+    picture = FirstPictureOf(path);
+  } else if (wxFileName::FileExists(path) && IsSupportedFile(path)) {
+    picture = path;
+  }
+  if (picture.empty()) {
+    // Not a picture the view can show at once: the tree finds what there is.
+    if (!dirCtrl || !dirCtrl->LocatePath(path)) return false;
+    dirCtrl->RevealSelection();
+    return true;
+  }
+  // The picture comes first; the tree is filled and revealed level by level
+  // on the following idle cycles, so a folder of many thousand files never
+  // keeps it waiting.
+  const bool shown = pictureView->ShowPicture(picture, false, false);
+  QueueExplore(picture);
+  SetStatusText(_("Exploring the file in Filesystem Panel..."), 0);
+  return shown;
 }
 
 void pvFrame::Minimize(bool toTray) {

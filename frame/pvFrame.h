@@ -5,9 +5,11 @@
 #include <wx/cmndata.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
+#include <wx/stopwatch.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include "frame/pvHistory.h"
 #include "view/pvViewHost.h"
 
 class pvFilesDroppedEvent;
@@ -20,6 +22,7 @@ class pvVirtualDirCtrl;
 class wxDialog;
 class wxSplitterWindow;
 class wxToolBar;
+class wxTreeCtrl;
 
 /// The program's main window: the folder and archive trees on the left, the
 /// picture view and the thumbnail panel on the right, menus, toolbar and
@@ -97,12 +100,29 @@ class pvFrame : public wxFrame, public pvViewHost {
 
   /// Starts (or continues) the slide show with `interval` seconds between
   /// pictures: the show counts as running, "Slide Show" reads "Pause Slide
-  /// Show" and "Interrupt" is enabled until an interrupt request ends it
-  /// (Interrupt, Escape, Full Screen, a pause). Returns at once; the show
-  /// polls the request from the event loop. Stepping to the next picture
-  /// needs the tree navigation: until that exists the show stays on the
-  /// picture it started with. False only when the program is quitting.
+  /// Show" and "Interrupt" is enabled; then it steps to the next picture of
+  /// the folder (of the archive in archive mode) every interval, going on
+  /// with the next folder of `slideShowFolders` or starting again as
+  /// "Repeat" says, until it runs out or an interrupt request ends it
+  /// (Interrupt, Escape, Full Screen, a pause, a picture that fails). It
+  /// runs from the event loop and returns at once. False only when the
+  /// program is quitting.
   bool StartSlideShow(int interval);
+
+  /// Moves the selection of `tree` (the folder tree's tree control or the
+  /// archive tree) as navigation command `id` (previous/next/first/last in
+  /// directory, move up/down/left/right) says, and scrolls it into view;
+  /// the tree's selection handling then shows the picture. True when an
+  /// item was selected; false leaves the selection as it was.
+  bool MoveInTree(wxTreeCtrl* tree, int id);
+  /// Records a selected file in the navigation history, unless the history
+  /// itself is selecting it. Called by the folder tree on every selection.
+  void RecordHistory(const wxString& path);
+  /// Makes history entry `index` current and selects it in the folder tree.
+  void JumpToHistory(int index);
+  /// Queues a request to reveal `path` in the folder tree level by level
+  /// on the following idle cycles, while the picture already shown stays.
+  void QueueExplore(const wxString& path);
 
   /// Renames `oldPath` to `newPath` (replacing what is there only with
   /// `overwrite`) and reports the outcome in the status bar, with a beep on
@@ -141,17 +161,23 @@ class pvFrame : public wxFrame, public pvViewHost {
   wxString lastDestination;
   wxArrayString slideShowFolders;
   int slideShowFolderIndex = 0;
-  wxArrayString history;
-  int historyIndex = -1;
-  int branchPoint = -1;
-  wxArrayString branchHistory;
-  int branchIndex = -1;
+  pvHistory history;
 
  private:
   // Shows `path` (a folder: its first picture) in the folder tree and the
   // view.
   bool Locate(const wxString& path);
   bool Interrupt();
+  // Navigation commands (pvFrameNavigation.cpp).
+  bool Navigate(int id);
+  bool HistoryBack();
+  bool HistoryForward();
+  bool HistoryBranch();
+  void OnIdle(wxIdleEvent& event);
+  // Works off the first explore request; true while more are queued.
+  bool ProcessExploreRequest();
+  // Works off every queued explore request at once.
+  void FinishExplore();
   // Command bodies of the dispatcher (pvFrameCommands.cpp).
   bool Reload();
   bool Escape();
@@ -173,12 +199,20 @@ class pvFrame : public wxFrame, public pvViewHost {
   bool ChooseSummaryPosition();
   bool ChooseSummaryColor();
   bool GenerateConfig();
-  // The loop's end once an interrupt was requested: status, flags and full
+  // The show's end: status (`failure`, else what ended it), flags and full
   // screen (left unless paused).
-  void FinishSlideShow();
+  void FinishSlideShow(const wxString& failure);
   // Forgets a stopped or paused show: label, paused flag and folders.
   void ResetSlideShow();
   void SetSlideShowLabel(const wxString& label);
+  // One step of a running show: the next picture, or what the end of the
+  // folder calls for. False when the show has run out; `failure` names a
+  // picture that could not be shown.
+  bool StepSlideShow(wxString* failure);
+  // Locates the show's folder `index`, skipping folders without pictures;
+  // false when none of them has one.
+  bool LocateSlideShowFolder(int index);
+  void ScheduleSlideShowTick();
   void ShowSplash(const wxString& icon);
   void ShowFailure(const wxString& text);
   void DrawSummaryNow();
@@ -199,8 +233,13 @@ class pvFrame : public wxFrame, public pvViewHost {
   void OnLoadFinished(wxCommandEvent& event);
   void OnFilesDropped(pvFilesDroppedEvent& event);
 
-  // Polls the interrupt request while a slide show runs.
+  // Drives a running slide show: it looks for an interrupt request every
+  // 200 ms and steps once the interval is over.
   wxTimer slideShowTimer;
+  wxStopWatch slideShowWatch;
+  long slideShowIntervalMs = 0;
+  // The picture the show stood on before its last step.
+  wxString slideShowLast;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -34,19 +34,6 @@
 #include "view/pvSingleScrolled.h"
 #include "view/pvViewMath.h"
 
-namespace {
-
-// How often a running slide show looks for an interrupt request.
-constexpr int kSlideShowPollMs = 200;
-constexpr int kSplashSize = 64;
-constexpr int kSplashMs = 2000;
-
-const char* const kSlideShowLabel = wxTRANSLATE("&Slide Show\tSPACE");
-const char* const kPauseSlideShowLabel = wxTRANSLATE("Pause &Slide Show\tSPACE");
-const char* const kContinueSlideShowLabel = wxTRANSLATE("Continue &Slide Show\tSPACE");
-
-}  // namespace
-
 bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
   pvSettings& settings = wxGetApp().settings;
   switch (id) {
@@ -71,6 +58,21 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
     case pvID_GO_FAVORITE:
       if (dirCtrl && !settings.favorite.empty()) dirCtrl->ExpandPath(settings.favorite);
       return true;
+    case pvID_PREV_IN_DIR:
+    case pvID_NEXT_IN_DIR:
+    case pvID_FIRST_IN_DIR:
+    case pvID_LAST_IN_DIR:
+    case pvID_MOVE_UP:
+    case pvID_MOVE_DOWN:
+    case pvID_MOVE_LEFT:
+    case pvID_MOVE_RIGHT:
+      return Navigate(id);
+    case pvID_HISTORY_BACK:
+      return HistoryBack();
+    case pvID_HISTORY_FORWARD:
+      return HistoryForward();
+    case pvID_HISTORY_BRANCH:
+      return HistoryBranch();
     case pvID_FULL_SCREEN:
       return FullScreen();
     case pvID_ZOOM_IN:
@@ -290,130 +292,6 @@ bool pvFrame::Opacity() {
     pictureView->SetTransparent(wxByte(value));
   app.settings.opacity = int(value);
   return true;
-}
-
-// ---------------------------------------------------------------------------
-// Slide show
-
-bool pvFrame::SlideShow() {
-  pvApp& app = wxGetApp();
-  if (archiveShown) {
-    if (!archiveCtrl || archiveCtrl->GetItemLocation(true, true).empty()) {
-      SetStatusText(_("Please select a picture."), 0);
-      return true;
-    }
-  } else if (dirCtrl) {
-    if (slideShowFolders.empty()) {
-      if (dirCtrl->GetFilePath().empty()) {
-        SetStatusText(_("Please select a picture."), 0);
-        return true;
-      }
-      slideShowFolders.push_back(dirCtrl->GetCurrentDirectory());
-      slideShowFolderIndex = 0;
-    }
-    if (slideShowFolderIndex < 0 || slideShowFolderIndex >= int(slideShowFolders.size()))
-      slideShowFolderIndex = 0;
-    const wxString stored = slideShowFolders[slideShowFolderIndex];
-    wxString folder = stored;
-    const wxString current = dirCtrl->GetCurrentDirectory();
-    if (folder.length() > 1 && folder.EndsWith("/") && !current.EndsWith("/")) folder.RemoveLast();
-    if (current != folder) {
-      dirCtrl->LocatePath(stored);
-      wxSafeYield(nullptr, true);
-    }
-  }
-
-  switch (pvDecideSlideShow(IsFullScreen(), slideShowRunning)) {
-    case pvSlideShowStep::pause:
-      wxSafeYield(nullptr, true);
-      ShowSplash("ICON_INTERRUPT");
-      Action(pvID_INTERRUPT);
-      slideShowPaused = true;
-      SetSlideShowLabel(_(kContinueSlideShowLabel));
-      return true;
-    case pvSlideShowStep::resume:
-      wxSafeYield(nullptr, true);
-      ShowSplash("ICON_RIGHT");
-      if (pictureView) pictureView->SetFocus();
-      return StartSlideShow(app.settings.slideShowInterval);
-    case pvSlideShowStep::stop:
-      Action(pvID_INTERRUPT);
-      return true;
-    case pvSlideShowStep::start:
-      if (!app.executingCommand &&
-          AskPositiveNumber(_("Please input interval in second:"), _("Interval"),
-                            app.settings.slideShowInterval, 0, 60) == -1)
-        return false;
-      if (pictureView) {
-        pictureView->SetFullScreen(true);
-        pictureView->SetFocus();
-      }
-      Action(pvID_RELOAD);
-      wxSafeYield(nullptr, true);
-      if (pictureView) pictureView->SetBlankCursor(true);
-      return StartSlideShow(app.settings.slideShowInterval);
-  }
-  return true;
-}
-
-bool pvFrame::StartSlideShow(int) {
-  pvApp& app = wxGetApp();
-  if (app.quitting) return false;
-  slideShowRunning = true;
-  slideShowPaused = false;
-  SetSlideShowLabel(_(kPauseSlideShowLabel));
-  app.SetInterruptible(true);
-  slideShowTimer.Start(kSlideShowPollMs);
-  return true;
-}
-
-void pvFrame::OnSlideShowTimer(wxTimerEvent&) {
-  if (!slideShowRunning) {
-    slideShowTimer.Stop();
-    return;
-  }
-  if (wxGetApp().IsInterruptRequested()) FinishSlideShow();
-}
-
-void pvFrame::FinishSlideShow() {
-  slideShowTimer.Stop();
-  pvApp& app = wxGetApp();
-  if (app.IsInterruptRequested()) {
-    // The window is going: nothing of it may be touched any more.
-    if (app.quitting) return;
-    SetStatusText(_("Interrupted by user."), 0);
-    app.SetInterruptRequested(false);
-  } else {
-    SetStatusText(wxString(), 0);
-  }
-  app.SetInterruptible(false);
-  if (IsFullScreen() && !slideShowPaused && pictureView) pictureView->SetFullScreen(false);
-  slideShowRunning = false;
-}
-
-void pvFrame::ResetSlideShow() {
-  slideShowPaused = false;
-  SetSlideShowLabel(_(kSlideShowLabel));
-  slideShowFolders.clear();
-  slideShowFolderIndex = 0;
-}
-
-void pvFrame::SetSlideShowLabel(const wxString& label) {
-  if (wxMenuBar* bar = GetMenuBar())
-    if (bar->FindItem(pvID_SLIDE_SHOW)) bar->SetLabel(pvID_SLIDE_SHOW, label);
-  if (pictureView && pictureView->contextMenu)
-    if (pictureView->contextMenu->FindItem(pvID_SLIDE_SHOW))
-      pictureView->contextMenu->SetLabel(pvID_SLIDE_SHOW, label);
-}
-
-void pvFrame::ShowSplash(const wxString& icon) {
-  wxImage image = pvGetResourceBitmap(icon).ConvertToImage();
-  if (!image.IsOk()) return;
-  image.Rescale(kSplashSize, kSplashSize, wxIMAGE_QUALITY_HIGH);
-  // The splash closes and deletes itself when its time is up.
-  new wxSplashScreen(wxBitmap(image), wxSPLASH_CENTRE_ON_PARENT | wxSPLASH_TIMEOUT, kSplashMs, this,
-                     wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                     wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
 }
 
 // ---------------------------------------------------------------------------

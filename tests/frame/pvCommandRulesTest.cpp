@@ -59,3 +59,33 @@ TEST(pvCommandRulesTest, SlideShowCommandPausesResumesStopsOrStarts) {
   EXPECT_EQ(pvSlideShowStep::stop, pvDecideSlideShow(false, true));
   EXPECT_EQ(pvSlideShowStep::start, pvDecideSlideShow(false, false));
 }
+
+TEST(pvCommandRulesTest, AShowThatRunsOutRepeatsGoesOnOrStops) {
+  struct Case {
+    int folders, index;
+    bool repeat;
+    pvSlideShowEndStep step;
+    int next;
+  };
+  const Case cases[] = {
+      // One folder (or none given): start it again, or stop.
+      {0, 0, true, pvSlideShowEndStep::firstInFolder, 0},
+      {1, 0, true, pvSlideShowEndStep::firstInFolder, 0},
+      {1, 0, false, pvSlideShowEndStep::stop, 0},
+      // Several: the next one; past the last only with "Repeat".
+      {2, 0, false, pvSlideShowEndStep::locateFolder, 1},
+      {2, 1, false, pvSlideShowEndStep::stop, 1},
+      {2, 1, true, pvSlideShowEndStep::locateFolder, 0},
+      {3, 1, true, pvSlideShowEndStep::locateFolder, 2},
+      {3, 2, true, pvSlideShowEndStep::locateFolder, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.folders << " folders, at " << c.index << ", repeat " << c.repeat);
+    const pvSlideShowEnd end = pvDecideSlideShowEnd(c.folders, c.index, c.repeat);
+    EXPECT_EQ(c.step, end.step);
+    if (c.step == pvSlideShowEndStep::locateFolder) {
+      EXPECT_EQ(c.next, end.folderIndex);
+    }
+  }
+}

@@ -80,6 +80,7 @@ class pvFrameCommandsTest : public pvFrameGuiTest {
   void ShowPicture(const wxString& path) {
     if (!frame->IsShown()) ShowFrame();
     ASSERT_TRUE(frame->Action(pvID_LOCATE, path));
+    WaitForExplore();
     pvPumpEvents(30);
     ASSERT_EQ(pvUtf8(path), pvUtf8(frame->pictureView->GetLocation()));
     ASSERT_TRUE(frame->pictureView->GetBitmap());

@@ -61,6 +61,10 @@ bool pvFrameGuiTest::SetClientWidth(int width) {
   return frame->GetClientSize().GetWidth() == width;
 }
 
+void pvFrameGuiTest::WaitForExplore() {
+  EXPECT_TRUE(pvWaitUntil([] { return wxGetApp().exploreRequests.empty(); }, 5000));
+}
+
 void pvFrameGuiTest::SendMenu(int id) {
   wxCommandEvent event(wxEVT_MENU, id);
   event.SetEventObject(frame);

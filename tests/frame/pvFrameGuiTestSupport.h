@@ -24,6 +24,8 @@ class pvFrameGuiTest : public testing::Test {
   void ShowFrame();
   /// Gives the window a client area `width` pixels wide and waits for it.
   bool SetClientWidth(int width);
+  /// Waits until the folder tree has revealed what was located.
+  void WaitForExplore();
   /// Sends a menu command to the window, as a menu item, tool or
   /// accelerator does.
   void SendMenu(int id);

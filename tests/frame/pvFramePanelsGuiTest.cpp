@@ -91,11 +91,11 @@ TEST_F(pvFramePanelsTest, WindowTreeAndInitialState) {
   EXPECT_TRUE(frame->lastDestination.empty());
   EXPECT_TRUE(frame->slideShowFolders.empty());
   EXPECT_EQ(0, frame->slideShowFolderIndex);
-  EXPECT_TRUE(frame->history.empty());
-  EXPECT_EQ(-1, frame->historyIndex);
-  EXPECT_EQ(-1, frame->branchPoint);
-  EXPECT_TRUE(frame->branchHistory.empty());
-  EXPECT_EQ(-1, frame->branchIndex);
+  EXPECT_TRUE(frame->history.Entries().empty());
+  EXPECT_EQ(-1, frame->history.Index());
+  EXPECT_EQ(-1, frame->history.BranchPoint());
+  EXPECT_TRUE(frame->history.Branch().empty());
+  EXPECT_EQ(-1, frame->history.BranchIndex());
 }
 
 TEST_F(pvFramePanelsTest, PageSetupDefaults) {
@@ -273,11 +273,14 @@ TEST_F(pvFramePanelsTest, CurrentLocationFollowsTreeArchiveModeAndExploreRequest
   ASSERT_TRUE(frame->Action(pvID_LOCATE, a));
   EXPECT_EQ(a, frame->pictureView->GetLocation());
   EXPECT_EQ(a, frame->CurrentLocation(true, true));
+  WaitForExplore();
+  EXPECT_EQ(a, frame->CurrentLocation(true, true));
   EXPECT_EQ(a, frame->CurrentLocation(false, false));
 
   // A folder: its first picture; then the folder itself is the selected item.
   ASSERT_TRUE(frame->Action(pvID_LOCATE, dir.Path()));
   EXPECT_EQ(a, frame->CurrentLocation(true, true));
+  WaitForExplore();
   frame->dirCtrl->SetPath(dir.Path());
   EXPECT_EQ("", frame->CurrentLocation(true, true));
   EXPECT_EQ(dir.Path(), frame->CurrentLocation(false, false));
@@ -304,6 +307,7 @@ TEST_F(pvFramePanelsTest, LoadFinishedShowsOnlyTheSelectedPicture) {
   ASSERT_TRUE(pvWritePicture(a, 40, 30));
   ASSERT_TRUE(pvWritePicture(b, 60, 50));
   ASSERT_TRUE(frame->Action(pvID_LOCATE, a));
+  WaitForExplore();
   ASSERT_EQ(a, frame->CurrentLocation(true, true));
 
   const auto post = [&](const wxString& path) {
@@ -332,6 +336,7 @@ TEST_F(pvFramePanelsTest, ReloadTreeAtSelectsANewFileAndKeepsThumbnailFlag) {
   const wxString a = dir.Join("a.png");
   ASSERT_TRUE(pvWritePicture(a, 40, 30));
   ASSERT_TRUE(frame->Action(pvID_LOCATE, a));
+  WaitForExplore();
   const wxString added = dir.Join("c.png");
   ASSERT_TRUE(pvWritePicture(added, 40, 30));
 

@@ -42,6 +42,10 @@ class pvTestApp : public pvApp {
     frame = nullptr;
     pvPumpEvents(10);
     quitting = false;
+    // A request to reveal a picture belongs to the window that queued it.
+    exploreRequests.clear();
+    processingExplore = false;
+    suppressShow = false;
   }
 };
 

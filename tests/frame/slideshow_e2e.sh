@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A user's slide show from the command line: "pictova full slideshow 1 once
+# FOLDER" on a folder of four pictures must show each of them in turn, about
+# a second apart, then stop by itself and leave the program running; SIGTERM
+# then ends it cleanly.
+set -u
+exe=$1
+work=$(mktemp -d)
+trap 'kill "${pid:-0}" 2>/dev/null; rm -rf "$work"' EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config PICTOVA_TRACE=1
+mkdir -p "$XDG_CONFIG_HOME" "$work/show"
+i=0
+for colour in red green blue yellow; do
+  i=$((i + 1))
+  convert -size 320x240 "xc:$colour" "$work/show/p$i.jpg" || { echo "cannot make pictures"; exit 2; }
+done
+
+"$exe" full slideshow 1 once "$work/show" >"$work/out" 2>"$work/err" &
+pid=$!
+ended=0
+for _ in $(seq 1 300); do
+  if grep -q "SlideShow: ended" "$work/err"; then ended=1; break; fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+
+fail=0
+if [ $ended -eq 0 ]; then echo "FAIL: the show did not end by itself"; fail=1; fi
+# The pictures in the order the view first showed them.
+order=$(grep -o "ShowPicture: [^ ]*" "$work/err" | sed 's|.*/||' | awk '!seen[$0]++' | tr '\n' ' ')
+echo "shown: $order"
+[ "$order" = "p1.jpg p2.jpg p3.jpg p4.jpg " ] || { echo "FAIL: expected p1..p4 in turn"; fail=1; }
+steps=$(grep -c "SlideShow: next after" "$work/err")
+echo "steps: $steps"
+[ "$steps" -eq 4 ] || { echo "FAIL: expected 4 steps (3 pictures on, then the end)"; fail=1; }
+# About a second between steps: the whole show takes at least 3.5 s.
+first=$(grep -m1 "SlideShow: started" "$work/err" | awk '{print $1}')
+last=$(grep "SlideShow: ended" "$work/err" | awk '{print $1}')
+span=$(awk -v a="$first" -v b="$last" 'BEGIN {split(a, x, ":"); split(b, y, ":");
+  printf "%d", ((y[1] - x[1]) * 3600 + (y[2] - x[2]) * 60 + (y[3] - x[3])) * 1000}')
+echo "show lasted ${span} ms"
+[ "${span:-0}" -ge 3500 ] || { echo "FAIL: the pictures did not stay an interval each"; fail=1; }
+if ! kill -0 "$pid" 2>/dev/null; then echo "FAIL: the program ended with the show"; fail=1; fi
+
+kill -TERM "$pid" 2>/dev/null
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "FAIL: pictova did not end after SIGTERM"; kill -KILL "$pid"; fail=1
+fi
+wait "$pid"; status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: exit code $status"; fail=1; }
+if grep -q "ERROR: LeakSanitizer\|ERROR: AddressSanitizer\|runtime error:" "$work/err"; then
+  echo "FAIL: sanitizer report"; grep -A20 "ERROR\|runtime error" "$work/err" | head -60; fail=1
+fi
+[ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
+exit $fail

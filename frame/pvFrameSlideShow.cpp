@@ -179,6 +179,9 @@ bool pvFrame::StepSlideShow(wxString* failure) {
     }
   }
   slideShowLast = CurrentLocation(false, true);
+  // The toolkit would paint at its next frame, tens of milliseconds later
+  // on a full screen; the show's picture is due now.
+  if (pictureView) pictureView->Update();
 
   // A picture that cannot be shown ends the show, naming the picture: the
   // user would otherwise see the one before it for a whole interval and

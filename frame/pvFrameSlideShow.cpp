@@ -114,6 +114,9 @@ bool pvFrame::StartSlideShow(int interval) {
   slideShowPaused = false;
   SetSlideShowLabel(_(kPauseSlideShowLabel));
   app.SetInterruptible(true);
+  // Also when the show continues, or starts in a full screen the command
+  // line asked for: no pointer over the pictures.
+  if (IsFullScreen() && pictureView) pictureView->SetBlankCursor(true);
   slideShowLast = CurrentLocation(false, true);
   slideShowIntervalMs = std::max(0, interval) * 1000L;
   pvTrace(wxString::Format("%s SlideShow: started at %s, interval %d s", ThreadTag(), slideShowLast,

@@ -89,7 +89,10 @@ class pvViewGuiTest : public testing::Test {
   bool Locate(const wxString& path) {
     paintCountAtShow = PaintCount();
     frame->Action(pvID_LOCATE, path);
-    return pvWaitUntil([&] { return view->GetLocation() == path && view->GetBitmap(); });
+    // Shown at once; the folder tree reveals it on the idle cycles after.
+    return pvWaitUntil([&] {
+      return view->GetLocation() == path && view->GetBitmap() && wxGetApp().exploreRequests.empty();
+    });
   }
 
   size_t PaintCount() {

@@ -121,11 +121,12 @@ wxEND_EVENT_TABLE()
   if (!pictureView->GetDropTarget()) pictureView->SetDropTarget(new pvScrolledDropTarget(this));
 
   sizer->Add(mainSplitter, 1, wxEXPAND | wxALL, 2);
-  // Keys, clicks and popup-menu commands of the panes reach the dispatcher.
-  for (wxWindow* pane :
-       {static_cast<wxWindow*>(dirCtrl->GetTreeCtrl()), static_cast<wxWindow*>(archiveCtrl),
-        static_cast<wxWindow*>(pictureView), static_cast<wxWindow*>(thumbnailPanel)})
-    pvScrollHandler::Install(pane, this);
+  // Keys, clicks and popup-menu commands of the panes reach the dispatcher;
+  // in the trees Page Up and Page Down step through the folder.
+  pvScrollHandler::Install(dirCtrl->GetTreeCtrl(), this, true);
+  pvScrollHandler::Install(archiveCtrl, this, true);
+  pvScrollHandler::Install(pictureView, this);
+  pvScrollHandler::Install(thumbnailPanel, this);
 
   SetFilesystemPanel(false);
   SetArchivePanel(false);

@@ -21,13 +21,13 @@ wxBEGIN_EVENT_TABLE(pvScrollHandler, wxEvtHandler)
   EVT_MIDDLE_UP(pvScrollHandler::OnMiddleUp)
   EVT_MENU_RANGE(kFirstMenuCommand, kLastMenuCommand, pvScrollHandler::OnMenu)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    pvScrollHandler::pvScrollHandler(pvViewHost* host)
-    : host(host) {}
+pvScrollHandler::pvScrollHandler(pvViewHost* host, bool pageKeysStep)
+    : host(host), pageKeysStep(pageKeysStep) {}
+// clang-format on
 
-void pvScrollHandler::Install(wxWindow* window, pvViewHost* host) {
-  if (window) window->PushEventHandler(new pvScrollHandler(host));
+void pvScrollHandler::Install(wxWindow* window, pvViewHost* host, bool pageKeysStep) {
+  if (window) window->PushEventHandler(new pvScrollHandler(host, pageKeysStep));
 }
 
 void pvScrollHandler::Uninstall(wxWindow* window) {
@@ -47,7 +47,7 @@ bool pvScrollHandler::Send(int id) { return host && host->Action(id, wxString(),
 void pvScrollHandler::OnKeyDown(wxKeyEvent& event) {
   // With a modifier these keys mean something else to the window (or to
   // nobody); only the plain keys are ours.
-  const int id = event.HasAnyModifiers() ? 0 : pvPaneKeyCommand(event.GetKeyCode());
+  const int id = event.HasAnyModifiers() ? 0 : pvPaneKeyCommand(event.GetKeyCode(), pageKeysStep);
   if (!id || !Send(id)) event.Skip();
 }
 

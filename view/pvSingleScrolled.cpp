@@ -17,6 +17,10 @@
 
 #include <unistd.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -67,6 +71,7 @@ wxBEGIN_EVENT_TABLE(pvSingleScrolled, wxScrolledWindow)
   EVT_KEY_DOWN(pvSingleScrolled::OnKeyDown)
   EVT_MOUSEWHEEL(pvSingleScrolled::OnWheel)
   EVT_CONTEXT_MENU(pvSingleScrolled::OnContextMenu)
+  EVT_IDLE(pvSingleScrolled::OnIdle)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -741,6 +746,35 @@ void pvSingleScrolled::ZoomAboutMouse(bool in, wxPoint mouse) {
 }
 
 // ---------------------------------------------------------------------------
+// Input: the keyboard focus
+
+void pvSingleScrolled::TakeKeyboard(bool onlyWhenLost) {
+  if (!onlyWhenLost) SetFocus();
+#ifdef __WXGTK__
+  // GTK drops the focus of a window that is disabled for a moment (as
+  // wxSafeYield does to every window), and the toolkit may not notice: this
+  // view still counts as focused, so SetFocus does nothing, while GTK's
+  // window has no focus widget and no key reaches anyone. Take it back in
+  // GTK itself; when nothing in the main window has the keyboard any more,
+  // the view, where start-up put it, takes it.
+  wxWindow* focused = FindFocus();
+  if (!m_wxwindow || (focused && focused != this) || gtk_widget_is_focus(m_wxwindow) ||
+      !gtk_widget_is_sensitive(m_wxwindow))
+    return;
+  GtkWidget* top = gtk_widget_get_toplevel(m_wxwindow);
+  if (!GTK_IS_WINDOW(top)) return;
+  if (onlyWhenLost && gtk_window_get_focus(GTK_WINDOW(top))) return;
+  gtk_widget_grab_focus(m_wxwindow);
+#endif
+}
+
+void pvSingleScrolled::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  // Start-up gives the view the keyboard before it yields once.
+  TakeKeyboard(true);
+}
+
+// ---------------------------------------------------------------------------
 // Input: the left button
 
 void pvSingleScrolled::OnPress(wxMouseEvent& event) {
@@ -749,7 +783,7 @@ void pvSingleScrolled::OnPress(wxMouseEvent& event) {
   pressPoint = event.GetPosition();
   leftPressed = true;
   // The keys step through the folder once the view was clicked.
-  SetFocus();
+  TakeKeyboard(false);
   event.Skip();
 }
 

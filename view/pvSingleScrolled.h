@@ -180,6 +180,10 @@ class pvSingleScrolled : public wxScrolledWindow {
   bool SendCommand(int id);
   // The scroll position outside full screen, the viewport's in it.
   wxPoint ScrollStart() const;
+  // Gives the view the keyboard, in GTK too; with `onlyWhenLost` only when
+  // GTK's window has no focus widget while the view or nothing counts as
+  // focused.
+  void TakeKeyboard(bool onlyWhenLost);
   // Zooms one step about the mouse at `mouse` (client coordinates).
   void ZoomAboutMouse(bool in, wxPoint mouse);
   // The Ctrl-drag from `press` to `release` on the view scrolled to `start`.
@@ -194,6 +198,7 @@ class pvSingleScrolled : public wxScrolledWindow {
   void OnKeyDown(wxKeyEvent& event);
   void OnWheel(wxMouseEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
+  void OnIdle(wxIdleEvent& event);
 
   struct pvUnsplitPane {
     wxSplitterWindow* splitter;

@@ -269,8 +269,14 @@ int pvViewKeyCommand(int keyCode, pvScrollSides scrolls, bool fullScreen) {
   }
 }
 
-int pvPaneKeyCommand(int keyCode) {
+int pvPaneKeyCommand(int keyCode, bool pageKeysStep) {
   switch (keyCode) {
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+      return pageKeysStep ? pvID_PREV_IN_DIR : 0;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+      return pageKeysStep ? pvID_NEXT_IN_DIR : 0;
     case WXK_NUMPAD_ADD:
       return pvID_ZOOM_IN;
     case WXK_NUMPAD_SUBTRACT:

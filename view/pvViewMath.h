@@ -146,7 +146,9 @@ pvScrollSides pvPictureScrolls(wxSize client, wxSize virtualSize, bool current);
 int pvViewKeyCommand(int keyCode, pvScrollSides scrolls, bool fullScreen);
 
 /// The command the panes' shared input handler sends for `keyCode`: the
-/// keypad's zoom keys and Escape; 0 for every other key.
-int pvPaneKeyCommand(int keyCode);
+/// keypad's zoom keys and Escape, and with `pageKeysStep` (the trees, which
+/// have no use of their own for them) Page Up and Page Down as previous and
+/// next in the folder; 0 for every other key.
+int pvPaneKeyCommand(int keyCode, bool pageKeysStep);
 
 #endif

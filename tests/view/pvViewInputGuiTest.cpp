@@ -288,8 +288,12 @@ TEST_F(pvViewInputGuiTest, WheelAndPageKeysStepThroughTheFolder) {
   ASSERT_TRUE(pvWaitUntil([&] { return view->GetLocation() == pictures[0]; }))
       << view->GetLocation();
 
-  // Typed for real with the keyboard in the view.
+  // Typed for real with the keyboard in the view, where start-up puts it
+  // before it yields once (which takes the toolkit's focus away for a
+  // moment).
   FocusView();
+  wxSafeYield(nullptr, true);
+  pvPumpEvents(100);
   wxUIActionSimulator sim;
   sim.Char(WXK_PAGEDOWN);
   EXPECT_TRUE(pvWaitUntil([&] { return view->GetLocation() == pictures[1]; }, 3000))
@@ -304,6 +308,20 @@ TEST_F(pvViewInputGuiTest, WheelAndPageKeysStepThroughTheFolder) {
   EXPECT_TRUE(pvWaitUntil([&] { return view->GetLocation() == pictures[0]; }, 3000))
       << view->GetLocation();
   EXPECT_EQ(view, wxWindow::FindFocus());
+
+  // With the keyboard in the folder tree, the page keys step too.
+  frame->Action(pvID_PANEL_FILESYSTEM);
+  wxWindow* tree = frame->dirCtrl->GetTreeCtrl();
+  pvPumpEvents(100);
+  tree->SetFocus();
+  ASSERT_TRUE(pvWaitUntil([&] { return wxWindow::FindFocus() == tree; }, 2000));
+  sim.Char(WXK_PAGEDOWN);
+  EXPECT_TRUE(pvWaitUntil([&] { return view->GetLocation() == pictures[1]; }, 3000))
+      << view->GetLocation();
+  sim.Char(WXK_PAGEUP);
+  EXPECT_TRUE(pvWaitUntil([&] { return view->GetLocation() == pictures[0]; }, 3000))
+      << view->GetLocation();
+  EXPECT_EQ(tree, wxWindow::FindFocus());
 }
 
 TEST_F(pvViewInputGuiTest, ArrowsScrollALargePictureBeforeTheyChangePictures) {

@@ -291,19 +291,28 @@ TEST(pvViewInputMathTest, KeysScrollAScrollingPictureElseStepOrMoveInTheTree) {
 }
 
 TEST(pvViewInputMathTest, PanesTakeTheKeypadZoomKeysAndEscape) {
-  const std::pair<int, int> keys[] = {
-      {WXK_NUMPAD_ADD, pvID_ZOOM_IN},
-      {WXK_NUMPAD_SUBTRACT, pvID_ZOOM_OUT},
-      {WXK_NUMPAD_MULTIPLY, pvID_ZOOM_100},
-      {WXK_NUMPAD_DIVIDE, pvID_ZOOM_FIT},
-      {WXK_ESCAPE, pvID_ESCAPE},
-      {'+', 0},
-      {WXK_PAGEDOWN, 0},
-      {WXK_NUMPAD_ENTER, 0},
+  struct Case {
+    int key;
+    bool pageKeysStep;
+    int id;
+  } cases[] = {
+      {WXK_NUMPAD_ADD, false, pvID_ZOOM_IN},
+      {WXK_NUMPAD_SUBTRACT, true, pvID_ZOOM_OUT},
+      {WXK_NUMPAD_MULTIPLY, false, pvID_ZOOM_100},
+      {WXK_NUMPAD_DIVIDE, false, pvID_ZOOM_FIT},
+      {WXK_ESCAPE, false, pvID_ESCAPE},
+      {'+', false, 0},
+      {WXK_NUMPAD_ENTER, true, 0},
+      // Page keys step in the trees only.
+      {WXK_PAGEDOWN, false, 0},
+      {WXK_PAGEDOWN, true, pvID_NEXT_IN_DIR},
+      {WXK_NUMPAD_PAGEUP, true, pvID_PREV_IN_DIR},
+      {WXK_PAGEUP, false, 0},
+      {WXK_HOME, true, 0},
   };
-  for (const auto& k : keys) {
-    SCOPED_TRACE(k.first);
-    EXPECT_EQ(k.second, pvPaneKeyCommand(k.first));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " page keys " << c.pageKeysStep);
+    EXPECT_EQ(c.id, pvPaneKeyCommand(c.key, c.pageKeysStep));
   }
 }
 

@@ -19,3 +19,6 @@ echo "== Start-up: process start to the first and to the full-quality painted pi
 
 echo "== Folder tree: Down key to the painted full-quality picture in a folder of 24 MP pictures"
 "$root/bench/treestep.sh" "$build" 29 1
+
+echo "== Picture view: Page Down to the painted full-quality picture in a folder of 24 MP pictures"
+"$root/bench/pagedown.sh" "$build" 29 1

@@ -1,28 +1,368 @@
 #include "browse/pvMultipleScrolled.h"
 
+#include <wx/dataobj.h>
+#include <wx/dnd.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
+#include "browse/pvThumbButton.h"
+#include "browse/pvThumbnailCache.h"
+#include "browse/pvThumbnailHost.h"
+#include "browse/pvThumbnailMaker.h"
+#include "engine/pvImageEngine.h"
+#include "frame/pvFrame.h"
 #include "frame/pvScrolledDropTarget.h"
 
-pvMultipleScrolled::pvMultipleScrolled(wxWindow* parent, pvFrame* frame)
+namespace {
+
+// The GUI thread adds buttons for at most this long per timer tick, so that
+// input and painting are never held up for long.
+constexpr long kAddBudgetMs = 25;
+constexpr int kFillTickMs = 10;
+
+std::wstring KeyOf(const wxString& text) { return std::wstring(text.wc_str()); }
+
+// An archive member's name: its location after the last separator.
+wxString MemberLabel(const wxString& location) {
+  const size_t at = location.find_last_of("\\/");
+  return at == wxString::npos ? location : location.Mid(at + 1);
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(pvMultipleScrolled, wxScrolledWindow)
+    EVT_KEY_DOWN(pvMultipleScrolled::OnKeyDown) EVT_LEFT_DOWN(pvMultipleScrolled::OnLeftDown)
+        EVT_SIZE(pvMultipleScrolled::OnSize) EVT_CONTEXT_MENU(pvMultipleScrolled::OnContextMenu)
+            EVT_MENU(pvMultipleScrolled::kIdRemoveIt, pvMultipleScrolled::OnRemoveIt)
+                EVT_MENU(pvMultipleScrolled::kIdClearAll,
+                         pvMultipleScrolled::OnClearAll) EVT_MENU(pvMultipleScrolled::kIdSelectAll,
+                                                                  pvMultipleScrolled::OnSelectAll)
+                    EVT_MENU(pvMultipleScrolled::kIdSelectNone, pvMultipleScrolled::OnSelectNone)
+                        EVT_MENU(pvMultipleScrolled::kIdSelectInverse,
+                                 pvMultipleScrolled::OnSelectInverse) wxEND_EVENT_TABLE()
+
+                            pvMultipleScrolled::pvMultipleScrolled(wxWindow* parent, pvFrame* frame)
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                        wxVSCROLL | wxSUNKEN_BORDER),
-      frame(frame) {
+      frame(frame),
+      host(frame),
+      fillTimer(this) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE));
-  SetSizer(new wxGridSizer(1, 0, 0));
+  BuildContextMenu();
+  SetSizer(new wxGridSizer(0, 1, 0, 0));
   SetScrollRate(0, 5);
   SetDropTarget(new pvScrolledDropTarget(frame));
+  Bind(wxEVT_TIMER, &pvMultipleScrolled::OnFillTimer, this, fillTimer.GetId());
+  // The workers look the cache up anew for each picture, so a change of
+  // XDG_CACHE_HOME takes effect at once.
+  loader = std::make_unique<pvThumbnailLoader>([](const wxString& location, bool inArchive) {
+    const pvThumbnailCache cache;
+    return pvMakeThumbnailImage(location, inArchive, kThumbBox, &cache);
+  });
+}
+
+pvMultipleScrolled::~pvMultipleScrolled() {
+  fillTimer.Stop();
+  loader.reset();
+  delete contextMenu;
+}
+
+// ---------------------------------------------------------------------------
+// Filling
+
+void pvMultipleScrolled::LoadThumbs(const wxString& key, const wxArrayString& locations) {
+  if (key == lastKey) return;
+  lastKey = key;
+  if (locations.empty()) return;
+  ClearAll();
+  UpdateColumns();
+  StartFilling(int(locations.size()));
+  for (const wxString& location : locations) Enqueue(location, true);
+  SetScrollRate(0, 5);
 }
 
 void pvMultipleScrolled::AddThumbs(const wxArrayString& paths) {
-  for (const wxString& path : paths)
-    if (thumbPaths.Index(path, true) == wxNOT_FOUND) thumbPaths.push_back(path);
+  wxArrayString pictures;
+  for (const wxString& path : paths) {
+    if (wxFileName::DirExists(path)) {
+      wxArrayString below;
+      ListImageFiles(path, below);
+      below.Sort();
+      for (const wxString& picture : below) pictures.push_back(picture);
+    } else if (IsSupportedFile(path)) {
+      pictures.push_back(path);
+    }
+  }
+  UpdateColumns();
+  StartFilling(int(pictures.size()));
+  for (const wxString& picture : pictures) {
+    if (known.count(KeyOf(picture))) {
+      if (host) host->StepThumbGauge();
+      continue;
+    }
+    Enqueue(picture, false);
+  }
+  SetScrollRate(0, 5);
+  // Everything was shown already: the filling ends here.
+  if (loader->Outstanding() == 0) StopFilling(false);
 }
 
-void pvMultipleScrolled::ClearAll() {
+void pvMultipleScrolled::Enqueue(const wxString& location, bool inArchive) {
+  known.insert(KeyOf(location));
+  loader->Enqueue(location, inArchive);
+}
+
+void pvMultipleScrolled::StartFilling(int range) {
+  if (filling) {
+    // More pictures for the filling under way: the gauge counts what is left.
+    if (host) host->StartThumbGauge(int(loader->Outstanding()) + range);
+    return;
+  }
+  filling = true;
+  failures = 0;
+  added = 0;
+  fillWatch.Start();
+  if (host) {
+    host->SetThumbsInterruptible(true);
+    host->SetThumbStatus(_("Loading thumbs in selected directory..."));
+    host->StartThumbGauge(range);
+  }
+  fillTimer.Start(kFillTickMs);
+}
+
+void pvMultipleScrolled::StopFilling(bool interrupted) {
+  fillTimer.Stop();
+  if (!filling) return;
+  filling = false;
+  lastFillMs = fillWatch.Time();
+  if (interrupted) {
+    loader->Cancel();
+    // What was asked for and not made may be asked for again.
+    known.clear();
+    for (const wxString& path : thumbPaths) known.insert(KeyOf(path));
+  }
+  if (!host) return;
+  if (interrupted) {
+    if (host->IsThumbHostQuitting()) return;
+    host->SetThumbStatus(_("Interrupted by user."));
+    host->ClearThumbInterruptRequest();
+  } else if (failures > 0) {
+    host->SetThumbStatus(wxString::Format(
+        wxPLURAL("%d picture could not be read; its thumbnail is left blank.",
+                 "%d pictures could not be read; their thumbnails are left blank.", failures),
+        failures));
+  } else {
+    host->SetThumbStatus(wxString());
+  }
+  host->SetThumbsInterruptible(false);
+}
+
+void pvMultipleScrolled::OnFillTimer(wxTimerEvent&) {
+  if (!host || host->IsThumbInterruptRequested() || host->IsThumbHostQuitting()) {
+    StopFilling(true);
+    return;
+  }
+  wxStopWatch budget;
+  pvThumbnailLoader::Result result;
+  bool any = false;
+  while (budget.Time() < kAddBudgetMs && loader->TakeNext(result)) {
+    AddButton(result);
+    any = true;
+  }
+  if (any) {
+    UpdateColumns();
+    Layout();
+    FitInside();
+  }
+  if (loader->Outstanding() == 0) StopFilling(false);
+}
+
+void pvMultipleScrolled::AddButton(const pvThumbnailLoader::Result& result) {
+  const wxString label = result.inArchive ? MemberLabel(result.location) : wxString();
+  pvThumbButton* button = new pvThumbButton(this, result.location, label, result.image);
+  GetSizer()->Add(button, 0, 0, 0);
+  thumbPaths.push_back(result.location);
+  if (button->failed) ++failures;
+  ++added;
+  if (host) host->StepThumbGauge();
+  if (selection.Index(result.location, true) != wxNOT_FOUND) UpdateSelectionLook();
+}
+
+void pvMultipleScrolled::UpdateColumns() {
+  // A panel narrower than one cell still shows one column.
+  const int columns = std::max(1, GetClientSize().GetWidth() / kCellWidth);
+  if (wxGridSizer* grid = wxDynamicCast(GetSizer(), wxGridSizer)) {
+    grid->SetRows(0);
+    grid->SetCols(columns);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Removing
+
+void pvMultipleScrolled::RemoveThumb(const wxString& key) {
+  if (key.empty()) return;
+  for (wxWindow* child : GetChildren()) {
+    if (child->GetName() != key) continue;
+    const int at = thumbPaths.Index(key, true);
+    if (at != wxNOT_FOUND) thumbPaths.RemoveAt(size_t(at));
+    known.erase(KeyOf(key));
+    GetSizer()->Detach(child);
+    Layout();
+    FitInside();
+    child->Destroy();
+    return;
+  }
+}
+
+void pvMultipleScrolled::DestroyThumbs() {
   thumbPaths.clear();
+  known.clear();
   if (GetSizer()) GetSizer()->Clear(false);
   DestroyChildren();
   FitInside();
+}
+
+void pvMultipleScrolled::ClearAll() {
+  if (filling) {
+    loader->Cancel();
+    StopFilling(false);
+  }
+  DestroyThumbs();
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+namespace {
+
+// Adds the entries of `paths` from `from` to `to`, both included, lower
+// position first; nothing when either end is missing.
+void AddRange(const wxArrayString& paths, const wxString& from, const wxString& to,
+              wxArrayString& selection) {
+  const int a = paths.Index(from, true);
+  const int b = paths.Index(to, true);
+  if (a == wxNOT_FOUND || b == wxNOT_FOUND) return;
+  for (int i = std::min(a, b); i <= std::max(a, b); ++i) selection.push_back(paths[size_t(i)]);
+}
+
+}  // namespace
+
+void pvMultipleScrolled::SelectThumb(const wxString& key, bool control, bool shift) {
+  if (selection.empty()) {
+    selection.push_back(key);
+  } else if (control && shift) {
+    AddRange(thumbPaths, selection[0], key, selection);
+    const int at = selection.Index(key, true);
+    if (at != wxNOT_FOUND) selection.RemoveAt(size_t(at));
+    selection.Insert(key, 0);
+  } else if (control) {
+    const int at = selection.Index(key, true);
+    if (at == wxNOT_FOUND)
+      selection.Insert(key, 0);
+    else
+      selection.RemoveAt(size_t(at));
+  } else if (shift) {
+    const wxString anchor = selection[0];
+    selection.clear();
+    AddRange(thumbPaths, anchor, key, selection);
+  } else {
+    selection.clear();
+    selection.push_back(key);
+  }
+  UpdateSelectionLook();
+}
+
+void pvMultipleScrolled::UpdateSelectionLook() {
+  const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+  for (wxWindow* child : GetChildren()) {
+    pvThumbButton* button = wxDynamicCast(child, pvThumbButton);
+    if (!button) continue;
+    const bool selected = selection.Index(button->GetName(), true) != wxNOT_FOUND;
+    const long style = (button->GetWindowStyleFlag() & ~(wxBORDER_MASK | wxBU_AUTODRAW)) |
+                       (selected ? wxBORDER_NONE : wxBU_AUTODRAW);
+    button->SetWindowStyleFlag(style);
+    button->SetBackgroundColour(selected ? highlight : wxNullColour);
+    button->Refresh();
+  }
+}
+
+wxArrayString pvMultipleScrolled::SelectionDragFiles() const {
+  wxArrayString files;
+  for (const wxString& key : selection)
+    if (key.StartsWith("/") && wxFileName::FileExists(key)) files.push_back(key);
+  return files;
+}
+
+void pvMultipleScrolled::StartSelectionDrag() {
+  const wxArrayString files = SelectionDragFiles();
+  if (files.empty()) return;
+  wxFileDataObject data;
+  for (const wxString& file : files) data.AddFile(file);
+  wxDropSource source(data, this);
+  source.DoDragDrop(wxDrag_CopyOnly);
+}
+
+// ---------------------------------------------------------------------------
+// Menus and events
+
+void pvMultipleScrolled::BuildContextMenu() {
+  delete contextMenu;
+  contextMenu = new wxMenu;
+  contextMenu->Append(kIdClearAll, _("&Clear All"));
+  contextMenu->AppendSeparator();
+  contextMenu->Append(kIdSelectAll, _("&All"));
+  contextMenu->Append(kIdSelectNone, _("&None"));
+  contextMenu->Append(kIdSelectInverse, _("&Inverse"));
+  for (wxWindow* child : GetChildren())
+    if (pvThumbButton* button = wxDynamicCast(child, pvThumbButton)) button->BuildContextMenu();
+}
+
+void pvMultipleScrolled::OnKeyDown(wxKeyEvent& event) { event.Skip(); }
+
+void pvMultipleScrolled::OnLeftDown(wxMouseEvent& event) {
+  StartSelectionDrag();
+  event.Skip();
+}
+
+void pvMultipleScrolled::OnSize(wxSizeEvent& event) {
+  UpdateColumns();
+  Layout();
+  FitInside();
+  SetScrollRate(0, 5);
+  event.Skip();
+}
+
+void pvMultipleScrolled::OnContextMenu(wxContextMenuEvent&) {
+  if (contextMenu) PopupMenu(contextMenu);
+}
+
+void pvMultipleScrolled::OnRemoveIt(wxCommandEvent& event) {
+  RemoveThumb(event.GetString());
+  Refresh();
+}
+
+void pvMultipleScrolled::OnClearAll(wxCommandEvent&) { ClearAll(); }
+
+void pvMultipleScrolled::OnSelectAll(wxCommandEvent&) {
+  selection = thumbPaths;
+  UpdateSelectionLook();
+}
+
+void pvMultipleScrolled::OnSelectNone(wxCommandEvent&) {
+  selection.clear();
+  UpdateSelectionLook();
+}
+
+void pvMultipleScrolled::OnSelectInverse(wxCommandEvent&) {
+  wxArrayString inverse;
+  for (const wxString& path : thumbPaths)
+    if (selection.Index(path, true) == wxNOT_FOUND) inverse.push_back(path);
+  selection = inverse;
+  UpdateSelectionLook();
 }

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include "browse/pvThumbnailHost.h"
 #include "frame/pvHistory.h"
 #include "view/pvViewHost.h"
 
@@ -28,7 +29,7 @@ class wxTreeCtrl;
 /// picture view and the thumbnail panel on the right, menus, toolbar and
 /// status bar around them, and the state the commands share. Created once by
 /// the application at start-up; everything here runs on the GUI thread.
-class pvFrame : public wxFrame, public pvViewHost {
+class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost {
  public:
   pvFrame();
   ~pvFrame() override;
@@ -39,6 +40,17 @@ class pvFrame : public wxFrame, public pvViewHost {
   bool Action(int id, const wxString& text1 = wxString(),
               const wxString& text2 = wxString()) override;
   bool IsFullScreen() const override { return wxFrame::IsFullScreen(); }
+
+  // The thumbnail panel's view of the window (pvFrameThumbnails.cpp).
+  void ShowThumbPicture(const wxString& location, bool archiveMember) override;
+  bool IsArchiveMode() const override { return archiveShown; }
+  void SetThumbStatus(const wxString& text) override;
+  void StartThumbGauge(int range) override;
+  void StepThumbGauge() override;
+  void SetThumbsInterruptible(bool on) override;
+  bool IsThumbInterruptRequested() const override;
+  void ClearThumbInterruptRequest() override;
+  bool IsThumbHostQuitting() const override;
 
   /// Builds the menu bar anew from the catalogue in force, replacing and
   /// deleting the old one; every item starts enabled and unchecked.

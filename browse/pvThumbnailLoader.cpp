@@ -1,0 +1,71 @@
+#include "browse/pvThumbnailLoader.h"
+
+#include <utility>
+
+pvThumbnailLoader::pvThumbnailLoader(Maker maker, int workers)
+    : maker(std::move(maker)), workerCount(workers) {
+  if (workerCount <= 0) workerCount = int(std::thread::hardware_concurrency());
+  if (workerCount <= 0) workerCount = 2;
+}
+
+pvThumbnailLoader::~pvThumbnailLoader() {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    stopping = true;
+    queue.clear();
+  }
+  wake.notify_all();
+  for (std::thread& worker : workers) worker.join();
+}
+
+void pvThumbnailLoader::Enqueue(const wxString& location, bool inArchive) {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    // wxString shares its buffer between copies; the worker gets its own.
+    queue.push_back(Job{nextTicket++, generation, wxString(location.wc_str()), inArchive});
+    if (int(workers.size()) < workerCount) workers.emplace_back([this] { Run(); });
+  }
+  wake.notify_one();
+}
+
+void pvThumbnailLoader::Cancel() {
+  std::lock_guard<std::mutex> hold(lock);
+  ++generation;
+  queue.clear();
+  done.clear();
+  nextToTake = nextTicket;
+}
+
+bool pvThumbnailLoader::TakeNext(Result& result) {
+  std::lock_guard<std::mutex> hold(lock);
+  auto first = done.find(nextToTake);
+  if (first == done.end()) return false;
+  result = std::move(first->second);
+  done.erase(first);
+  ++nextToTake;
+  return true;
+}
+
+size_t pvThumbnailLoader::Outstanding() const {
+  std::lock_guard<std::mutex> hold(lock);
+  return size_t(nextTicket - nextToTake);
+}
+
+void pvThumbnailLoader::Run() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      wake.wait(hold, [this] { return stopping || !queue.empty(); });
+      if (stopping) return;
+      job = std::move(queue.front());
+      queue.pop_front();
+    }
+    Result result;
+    result.image = maker(job.location, job.inArchive);
+    result.location = job.location;
+    result.inArchive = job.inArchive;
+    std::lock_guard<std::mutex> hold(lock);
+    if (job.generation == generation) done.emplace(job.ticket, std::move(result));
+  }
+}

@@ -1,0 +1,44 @@
+#include "browse/pvThumbnailMaker.h"
+
+#include <algorithm>
+
+#include "browse/pvThumbnailCache.h"
+#include "engine/pvEmbeddedThumbnail.h"
+#include "engine/pvImageEngine.h"
+
+wxImage pvMakeThumbnailImage(const wxString& location, bool inArchive, int box,
+                             const pvThumbnailCache* cache, pvThumbnailSource* source) {
+  if (source) *source = pvThumbnailSource::None;
+  if (inArchive || !cache) {
+    wxImage image = LoadThumbnailImage(location, inArchive, box, box);
+    if (source && image.IsOk()) *source = pvThumbnailSource::Decoded;
+    return image;
+  }
+  pvThumbnailSource from = pvThumbnailSource::Cache;
+  FIBITMAP* dib = cache->Read(location, pvThumbnailCache::kNormal);
+  const bool inNormal = dib != nullptr;
+  if (!dib) dib = cache->Read(location, pvThumbnailCache::kLarge);
+  if (!dib) {
+    from = pvThumbnailSource::Embedded;
+    dib = pvLoadEmbeddedThumbnail(location, box);
+  }
+  if (!dib) {
+    from = pvThumbnailSource::Decoded;
+    dib = LoadFiBitmap(location, false, pvThumbnailCache::kNormal, pvThumbnailCache::kNormal, 0);
+  }
+  if (!dib) return wxImage();
+  if (!inNormal) cache->Write(location, pvThumbnailCache::kNormal, dib);
+  // The renditions above are larger than the box; like LoadFiBitmap's own
+  // they are brought within it.
+  if (box < int(std::max(FreeImage_GetWidth(dib), FreeImage_GetHeight(dib)))) {
+    if (FIBITMAP* reduced = FreeImage_MakeThumbnail(dib, box, TRUE)) {
+      FreeImage_Unload(dib);
+      dib = reduced;
+    }
+  }
+  wxImage image;
+  FiBitmapToImage(dib, image);
+  FreeImage_Unload(dib);
+  if (source && image.IsOk()) *source = from;
+  return image;
+}

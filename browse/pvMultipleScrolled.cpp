@@ -20,9 +20,12 @@
 
 namespace {
 
-// The GUI thread adds buttons for at most this long per timer tick, so that
-// input and painting are never held up for long.
-constexpr long kAddBudgetMs = 25;
+// The GUI thread adds buttons for at most this long, and this many, per
+// timer tick, so that input and painting are never held up for long: the
+// toolkit spends about as long again styling and placing each new button
+// once the tick has returned.
+constexpr long kAddBudgetMs = 10;
+constexpr int kAddPerTick = 16;
 constexpr int kFillTickMs = 10;
 
 std::wstring KeyOf(const wxString& text) { return std::wstring(text.wc_str()); }
@@ -170,7 +173,8 @@ void pvMultipleScrolled::OnFillTimer(wxTimerEvent&) {
   wxStopWatch budget;
   pvThumbnailLoader::Result result;
   bool any = false;
-  while (budget.Time() < kAddBudgetMs && loader->TakeNext(result)) {
+  for (int count = 0;
+       count < kAddPerTick && budget.Time() < kAddBudgetMs && loader->TakeNext(result); ++count) {
     AddButton(result);
     any = true;
   }

@@ -46,7 +46,6 @@ wxBEGIN_EVENT_TABLE(pvThumbButton, wxBitmapButton) EVT_BUTTON(wxID_ANY, pvThumbB
       isArchiveMember(!label.empty()),
       failed(!image.IsOk()),
       panel(panel) {
-  BuildContextMenu();
   SetMinSize(GetBestSize());
   wxString tip = isArchiveMember ? label : location.AfterLast('/');
   if (failed) tip += "\n" + _("This picture cannot be read.");
@@ -56,7 +55,13 @@ wxBEGIN_EVENT_TABLE(pvThumbButton, wxBitmapButton) EVT_BUTTON(wxID_ANY, pvThumbB
 pvThumbButton::~pvThumbButton() { delete contextMenu; }
 
 void pvThumbButton::BuildContextMenu() {
+  // Made when first needed: a folder of photos would otherwise build
+  // hundreds of menus nobody opens.
   delete contextMenu;
+  contextMenu = nullptr;
+}
+
+void pvThumbButton::MakeContextMenu() {
   contextMenu = new wxMenu;
   contextMenu->Append(pvMultipleScrolled::kIdRemoveIt, _("&Remove It"));
 }
@@ -84,7 +89,8 @@ void pvThumbButton::OnLeave(wxMouseEvent& event) {
 }
 
 void pvThumbButton::OnContextMenu(wxContextMenuEvent&) {
-  if (contextMenu) PopupMenu(contextMenu);
+  if (!contextMenu) MakeContextMenu();
+  PopupMenu(contextMenu);
 }
 
 void pvThumbButton::OnRemove(wxCommandEvent&) {

@@ -18,7 +18,8 @@ class pvThumbButton : public wxBitmapButton {
                 const wxImage& image);
   ~pvThumbButton() override;
 
-  /// (Re)builds the popup menu in the language in force.
+  /// Drops the popup menu, so that the next one is made in the language in
+  /// force.
   void BuildContextMenu();
 
   bool isArchiveMember;
@@ -28,6 +29,7 @@ class pvThumbButton : public wxBitmapButton {
   wxMenu* contextMenu = nullptr;
 
  private:
+  void MakeContextMenu();
   void OnClick(wxCommandEvent& event);
   void OnWheel(wxMouseEvent& event);
   void OnKeyDown(wxKeyEvent& event);

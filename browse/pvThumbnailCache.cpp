@@ -124,8 +124,8 @@ bool pvThumbnailCache::Write(const wxString& path, int size, FIBITMAP* thumbnail
     return false;
   }
   close(fd);
-  ok = FreeImage_Save(FIF_PNG, copy, temp.c_str(), PNG_DEFAULT) && chmod(temp.c_str(), 0600) == 0 &&
-       rename(temp.c_str(), file.utf8_str()) == 0;
+  ok = FreeImage_Save(FIF_PNG, copy, temp.c_str(), PNG_Z_BEST_SPEED) &&
+       chmod(temp.c_str(), 0600) == 0 && rename(temp.c_str(), file.utf8_str()) == 0;
   if (!ok) unlink(temp.c_str());
   FreeImage_Unload(copy);
   return ok;

@@ -1,5 +1,9 @@
 #include "browse/pvThumbnailLoader.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <utility>
 
 pvThumbnailLoader::pvThumbnailLoader(Maker maker, int workers)
@@ -52,6 +56,9 @@ size_t pvThumbnailLoader::Outstanding() const {
 }
 
 void pvThumbnailLoader::Run() {
+  // Below the GUI thread, so that input and painting go first when the
+  // machine is busy; on Linux a thread has a nice value of its own.
+  setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
   for (;;) {
     Job job;
     {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "browse/pvThumbnailCache.h"
 #include "browse/pvThumbnailLoader.h"
 #include "browse/pvThumbnailMaker.h"
+#include "engine/pvEmbeddedThumbnail.h"
 #include "engine/pvImageEngine.h"
 #include "support/pvFixtures.h"
 #include "support/pvTempDir.h"
@@ -173,6 +175,43 @@ TEST_F(ThumbnailCacheTest, EmbeddedExifThumbnailIsUsedUpright) {
 
   // A preview smaller than the box is not good enough.
   EXPECT_EQ(pvMakeThumbnailImage(big, false, 200, nullptr).GetSize().GetWidth(), 150);
+}
+
+TEST_F(ThumbnailCacheTest, DamagedExifBlocksGiveNoEmbeddedThumbnail) {
+  if (std::system("exiftool -ver >/dev/null 2>&1") != 0) GTEST_SKIP() << "exiftool missing";
+  const wxString big = dir.Join("big.jpg");
+  const wxString small = dir.Join("small.jpg");
+  ASSERT_TRUE(pvWritePicture(big, 800, 600));
+  ASSERT_TRUE(pvWritePicture(small, 160, 120));
+  const wxString command =
+      wxString::Format("exiftool -q -overwrite_original '-ThumbnailImage<=%s' '%s'", small, big);
+  ASSERT_EQ(std::system(command.utf8_str()), 0);
+  const std::string original = pvReadFile(big);
+  FIBITMAP* intact = pvLoadEmbeddedThumbnail(big, 100);
+  ASSERT_NE(intact, nullptr);
+  FreeImage_Unload(intact);
+
+  // Every cut and many overwritten bytes in the header: never a crash, and
+  // whatever comes back is a whole preview.
+  const wxString damaged = dir.Join("damaged.jpg");
+  const size_t header = std::min<size_t>(original.size(), 8000);
+  std::srand(7);
+  for (int round = 0; round < 600; ++round) {
+    std::string bytes = original;
+    if (round < 100) {
+      bytes.resize(header * size_t(round) / 100);
+    } else {
+      for (int n = 0; n < 1 + round % 4; ++n) {
+        const size_t at = size_t(std::rand()) % header;
+        bytes[at] = char(round % 2 ? 0xFF : std::rand());
+      }
+    }
+    ASSERT_TRUE(pvWriteFile(damaged, bytes));
+    if (FIBITMAP* got = pvLoadEmbeddedThumbnail(damaged, 100)) {
+      EXPECT_GE(std::max(FreeImage_GetWidth(got), FreeImage_GetHeight(got)), 100u);
+      FreeImage_Unload(got);
+    }
+  }
 }
 
 TEST(ThumbnailLoader, HandsBackInRequestOrderAndForgetsCancelled) {

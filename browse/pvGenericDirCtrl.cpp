@@ -46,6 +46,7 @@ wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
   ShowHidden(true);
   if (wxDirFilterListCtrl* choice = GetFilterListCtrl())
     choice->Bind(wxEVT_CHOICE, &pvGenericDirCtrl::OnFilterChoice, this);
+  GetTreeCtrl()->Bind(wxEVT_SIZE, &pvGenericDirCtrl::OnTreeSize, this);
   bool locatePending = false;
   for (const wxString& command : wxGetApp().commands)
     if (command.StartsWith("locate")) locatePending = true;
@@ -283,6 +284,16 @@ void pvGenericDirCtrl::OnSetFocus(wxFocusEvent& event) {
 
 void pvGenericDirCtrl::OnContextMenu(wxContextMenuEvent&) {
   if (contextMenu) PopupMenu(contextMenu);
+}
+
+void pvGenericDirCtrl::OnTreeSize(wxSizeEvent& event) {
+  event.Skip();
+  // A tree that was hidden, or is still being laid out, cannot scroll its
+  // selection into view; each new height gets another chance, once the
+  // toolkit has laid the tree out at it.
+  const int height = event.GetSize().GetHeight();
+  if (height != treeHeight && height > 1) CallAfter(&pvGenericDirCtrl::RevealSelection);
+  treeHeight = height;
 }
 
 void pvGenericDirCtrl::OnFilterChoice(wxCommandEvent& event) {

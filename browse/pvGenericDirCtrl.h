@@ -72,6 +72,10 @@ class pvGenericDirCtrl : public wxGenericDirCtrl {
   void OnSetFocus(wxFocusEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnFilterChoice(wxCommandEvent& event);
+  void OnTreeSize(wxSizeEvent& event);
+
+  // The tree's height at its last size event.
+  int treeHeight = 0;
 
   wxDECLARE_EVENT_TABLE();
 };

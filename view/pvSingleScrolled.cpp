@@ -48,6 +48,8 @@ constexpr int kStatusMouse = 6;
 
 constexpr int kFullScreenInitState = 2;
 constexpr int kCursorHideMs = 3000;
+// The main window's size at an ordinary start.
+const wxSize kNormalFrameSize(1000, 618);
 
 // The popup menu's submenus and where its external-tool items go.
 constexpr int kFileSubmenu = 6000;
@@ -527,11 +529,26 @@ void pvSingleScrolled::SetFullScreen(bool on) {
       if (contextMenu && contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR))
         contextMenu->Destroy(pvID_FULLSCREEN_STATUS_BAR);
       if (app.initState == kFullScreenInitState) {
+        // The window has never been shown normally: it has no normal
+        // geometry of its own to go back to, nor panes, so it gets those
+        // of an ordinary start before it is maximised.
         frame->Hide();
         frame->ShowFullScreen(false);
-        frame->Maximize();
+        frame->SetSize(kNormalFrameSize);
         RestorePanes();
+        frame->ShowPanels(true, false);
         frame->Show();
+        // Leaving a full screen the toolkit had to emulate (no window
+        // manager) leaves the window where the emulation put it, off by the
+        // opposite of the position the toolkit believes it has, so it is
+        // centred at the window system's level; a window manager then
+        // maximises it.
+        frame->Centre(wxBOTH);
+        if (GdkWindow* window = gtk_widget_get_window(frame->GetHandle())) {
+          const wxPoint at = frame->GetPosition();
+          gdk_window_move(window, at.x, at.y);
+        }
+        frame->Maximize();
         app.initState = 0;
       } else {
         frame->ShowFullScreen(false);

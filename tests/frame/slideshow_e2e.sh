@@ -41,6 +41,15 @@ span=$(awk -v a="$first" -v b="$last" 'BEGIN {split(a, x, ":"); split(b, y, ":")
 echo "show lasted ${span} ms"
 [ "${span:-0}" -ge 3500 ] || { echo "FAIL: the pictures did not stay an interval each"; fail=1; }
 if ! kill -0 "$pid" 2>/dev/null; then echo "FAIL: the program ended with the show"; fail=1; fi
+# The show left the full screen it started in: the ordinary window, whole and
+# on the screen.
+sleep 0.5
+geometry=$(xwininfo -root -tree | awk '$2 == "\"Pictova\":" {print $(NF-1); exit}')
+echo "window after the show: $geometry"
+case "$geometry" in
+  1000x618+[0-9]*+[0-9]*) ;;
+  *) echo "FAIL: expected the 1000x618 window on the screen"; fail=1 ;;
+esac
 
 kill -TERM "$pid" 2>/dev/null
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -12,4 +12,6 @@ case "$kind" in
 esac
 dir="${PV_BUILD_DIR:-$root/build/$kind}"
 cmake -S "$root" -B "$dir" "${args[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)" ${PV_BUILD_TARGET:+--target "$PV_BUILD_TARGET"}
+# PV_BUILD_TARGET may name several targets, separated by blanks.
+# shellcheck disable=SC2086
+cmake --build "$dir" -j "$(nproc)" ${PV_BUILD_TARGET:+--target $PV_BUILD_TARGET}

@@ -4,7 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" build run
-"$root/scripts/build.sh" release
+# Only what running needs: the program, its decoder and the catalogues, not
+# every test and benchmark.
+PV_BUILD_TARGET="pictova pv_catalogues" "$root/scripts/build.sh" release
 exe="$root/build/release/pictova"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Pictova under Xvfb (xvfb-run)."

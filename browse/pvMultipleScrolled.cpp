@@ -170,6 +170,20 @@ void pvMultipleScrolled::OnFillTimer(wxTimerEvent&) {
     StopFilling(true);
     return;
   }
+  // The buttons are added from the idle queue: the toolkit lays out and
+  // paints at a higher priority than its idle work but a lower one than its
+  // timers, so adding them here would starve the painting and then let it
+  // catch up in one long stall.
+  if (batchQueued) return;
+  batchQueued = true;
+  CallAfter([this] {
+    batchQueued = false;
+    AddBatch();
+  });
+}
+
+void pvMultipleScrolled::AddBatch() {
+  if (!filling) return;
   wxStopWatch budget;
   pvThumbnailLoader::Result result;
   bool any = false;

@@ -84,6 +84,8 @@ class pvMultipleScrolled : public wxScrolledWindow {
   void Enqueue(const wxString& location, bool inArchive);
   void StartFilling(int range);
   void StopFilling(bool interrupted);
+  // Adds the finished thumbnails that are next in order, a few at a time.
+  void AddBatch();
   void AddButton(const pvThumbnailLoader::Result& result);
   void UpdateColumns();
   void DestroyThumbs();
@@ -105,6 +107,7 @@ class pvMultipleScrolled : public wxScrolledWindow {
   wxTimer fillTimer;
   wxStopWatch fillWatch;
   bool filling = false;
+  bool batchQueued = false;
   long lastFillMs = 0;
   int failures = 0;
   int added = 0;

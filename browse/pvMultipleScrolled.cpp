@@ -117,6 +117,7 @@ void pvMultipleScrolled::AddThumbs(const wxArrayString& paths) {
 
 void pvMultipleScrolled::Enqueue(const wxString& location, bool inArchive) {
   known.insert(KeyOf(location));
+  thumbPaths.push_back(location);
   loader->Enqueue(location, inArchive);
 }
 
@@ -144,6 +145,9 @@ void pvMultipleScrolled::StopFilling(bool interrupted) {
   filling = false;
   lastFillMs = fillWatch.Time();
   if (interrupted) {
+    // The thumbnails not made yet are the last entries.
+    const size_t pending = std::min(loader->Outstanding(), thumbPaths.size());
+    if (pending > 0) thumbPaths.RemoveAt(thumbPaths.size() - pending, pending);
     loader->Cancel();
     // What was asked for and not made may be asked for again.
     known.clear();
@@ -204,7 +208,6 @@ void pvMultipleScrolled::AddButton(const pvThumbnailLoader::Result& result) {
   const wxString label = result.inArchive ? MemberLabel(result.location) : wxString();
   pvThumbButton* button = new pvThumbButton(this, result.location, label, result.image);
   GetSizer()->Add(button, 0, 0, 0);
-  thumbPaths.push_back(result.location);
   if (button->failed) ++failures;
   ++added;
   if (host) host->StepThumbGauge();
@@ -357,7 +360,9 @@ void pvMultipleScrolled::OnSize(wxSizeEvent& event) {
 }
 
 void pvMultipleScrolled::OnContextMenu(wxContextMenuEvent&) {
-  if (contextMenu) PopupMenu(contextMenu);
+  // Built anew each time, so that it always speaks the language in force.
+  BuildContextMenu();
+  PopupMenu(contextMenu);
 }
 
 void pvMultipleScrolled::OnRemoveIt(wxCommandEvent& event) {

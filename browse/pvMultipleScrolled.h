@@ -75,7 +75,8 @@ class pvMultipleScrolled : public wxScrolledWindow {
   wxMenu* contextMenu = nullptr;
   /// The archive folder of the last LoadThumbs.
   wxString lastKey;
-  /// Key (path or archive location) of every thumbnail, in grid order.
+  /// Key (path or archive location) of every thumbnail, in grid order;
+  /// those still being made follow those shown.
   wxArrayString thumbPaths;
   /// Keys of the selected thumbnails; the first is the anchor of a range.
   wxArrayString selection;

@@ -55,8 +55,6 @@ wxBEGIN_EVENT_TABLE(pvThumbButton, wxBitmapButton) EVT_BUTTON(wxID_ANY, pvThumbB
 pvThumbButton::~pvThumbButton() { delete contextMenu; }
 
 void pvThumbButton::BuildContextMenu() {
-  // Made when first needed: a folder of photos would otherwise build
-  // hundreds of menus nobody opens.
   delete contextMenu;
   contextMenu = nullptr;
 }
@@ -89,7 +87,10 @@ void pvThumbButton::OnLeave(wxMouseEvent& event) {
 }
 
 void pvThumbButton::OnContextMenu(wxContextMenuEvent&) {
-  if (!contextMenu) MakeContextMenu();
+  // Made on each use: it then always speaks the language in force, and a
+  // folder of photos does not build hundreds of menus nobody opens.
+  BuildContextMenu();
+  MakeContextMenu();
   PopupMenu(contextMenu);
 }
 

@@ -13,12 +13,16 @@
 #include <wx/fs_filter.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <signal.h>
 #include <algorithm>
+
 #include <csignal>
+#include <iterator>
 #include <vector>
 
 #include "app/pvCatalogueLoader.h"
@@ -39,16 +43,73 @@ std::vector<wxString>& RawArguments() {
   return args;
 }
 
-// A desktop logout or `kill` sends SIGTERM: close the main window the same
-// way its close button does, so settings are written and threads end. GLib
-// delivers the signal inside its main loop, so this may touch windows.
-gboolean CloseOnSignal(gpointer) {
-  if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr)
+// The modal dialogs open at this moment, innermost last. A dialog may be
+// announced twice when one ShowModal calls another.
+std::vector<wxDialog*>& OpenModalDialogs() {
+  static std::vector<wxDialog*> dialogs;
+  return dialogs;
+}
+
+class ModalDialogTracker : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    OpenModalDialogs().push_back(dialog);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    std::vector<wxDialog*>& open = OpenModalDialogs();
+    auto it = std::find(open.rbegin(), open.rend(), dialog);
+    if (it != open.rend()) open.erase(std::next(it).base());
+  }
+};
+
+ModalDialogTracker* gModalDialogTracker = nullptr;
+
+// Answers every open modal dialog with Cancel. The toolkit's own message
+// boxes run GTK's dialog loop, which only a response ends.
+void EndModalDialogs() {
+  for (wxDialog* dialog : OpenModalDialogs()) {
+    if (dialog->IsModal()) {
+      dialog->EndModal(wxID_CANCEL);
+    } else if (GtkWidget* widget = dialog->GetHandle(); widget && GTK_IS_DIALOG(widget)) {
+      gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
+    }
+  }
+}
+
+// Closes the main window once no modal dialog runs and the main loop does:
+// destroying the window under a dialog's loop, or before start-up has
+// finished, would pull it from under the code that waits for the dialog.
+bool gClosingOnSignal = false;
+
+gboolean CloseWhenNoDialogRuns(gpointer) {
+  if (!wxTheApp) return G_SOURCE_REMOVE;
+  if (!OpenModalDialogs().empty()) {
+    EndModalDialogs();
+    return G_SOURCE_CONTINUE;
+  }
+  if (!wxTheApp->IsMainLoopRunning()) return G_SOURCE_CONTINUE;
+  gClosingOnSignal = false;
+  if (wxWindow* top = wxTheApp->GetTopWindow())
     top->Close(false);
-  else if (wxTheApp)
+  else
     wxTheApp->ExitMainLoop();
   // The close may leave work for idle time (deferred destruction); nothing
   // else would wake the loop up to do it.
+  wxWakeUpIdle();
+  return G_SOURCE_REMOVE;
+}
+
+// A desktop logout or `kill` sends SIGTERM: answer any open dialog with
+// Cancel, then close the main window the same way its close button does, so
+// settings are written and threads end. GLib delivers the signal inside its
+// main loop, so this may touch windows.
+gboolean CloseOnSignal(gpointer) {
+  if (!gClosingOnSignal) {
+    gClosingOnSignal = true;
+    EndModalDialogs();
+    g_timeout_add(20, CloseWhenNoDialogRuns, nullptr);
+  }
   wxWakeUpIdle();
   return G_SOURCE_CONTINUE;
 }
@@ -191,6 +252,10 @@ bool pvApp::OnInit() {
     wxMessageBox(_("failed to create thread"), _("Message"), wxOK);
   }
 
+  if (!gModalDialogTracker) {
+    gModalDialogTracker = new ModalDialogTracker;
+    gModalDialogTracker->Register();
+  }
   g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
   g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
 
@@ -204,6 +269,8 @@ bool pvApp::OnInit() {
       frame = nullptr;
       StopLoadThread();
       ExitCore();
+      delete gModalDialogTracker;
+      gModalDialogTracker = nullptr;
       return false;
     }
   }
@@ -218,6 +285,8 @@ int pvApp::OnExit() {
   pvSetDecodeFailureHandler(nullptr);
   ExitCore();
   delete wxConfigBase::Set(nullptr);
+  delete gModalDialogTracker;
+  gModalDialogTracker = nullptr;
   return 0;
 }
 

@@ -28,6 +28,7 @@
 #include "app/pvCatalogueLoader.h"
 #include "app/pvCommandLine.h"
 #include "engine/pvDecodeFailureNotice.h"
+#include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
 #include "engine/pvLoadThread.h"
 #include "engine/pvTrace.h"
@@ -112,6 +113,30 @@ gboolean CloseOnSignal(gpointer) {
   }
   wxWakeUpIdle();
   return G_SOURCE_CONTINUE;
+}
+
+// GLib's own handlers for SIGTERM and SIGINT, which wake its main loop.
+struct sigaction gGlibSignalActions[2];
+
+// The GUI thread may be waiting for a decoder when the signal comes, and
+// GLib only runs CloseOnSignal once that wait is over: end the wait first,
+// here, then let GLib's handler do its part.
+void InterruptDecodesThenWakeGlib(int number, siginfo_t* info, void* context) {
+  pvDecoderPool::InterruptForGood();
+  const struct sigaction& glib = gGlibSignalActions[number == SIGTERM ? 0 : 1];
+  if (glib.sa_flags & SA_SIGINFO) {
+    if (glib.sa_sigaction) glib.sa_sigaction(number, info, context);
+  } else if (glib.sa_handler != SIG_DFL && glib.sa_handler != SIG_IGN && glib.sa_handler) {
+    glib.sa_handler(number);
+  }
+}
+
+void ChainSignal(int number, struct sigaction* glib) {
+  struct sigaction ours {};
+  ours.sa_sigaction = InterruptDecodesThenWakeGlib;
+  ours.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&ours.sa_mask);
+  sigaction(number, &ours, glib);
 }
 
 // Runs `fn` on the GUI thread: at once when already there, else queued.
@@ -258,6 +283,8 @@ bool pvApp::OnInit() {
   }
   g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
   g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
+  ChainSignal(SIGTERM, &gGlibSignalActions[0]);
+  ChainSignal(SIGINT, &gGlibSignalActions[1]);
 
   wxSafeYield(nullptr, true);
   for (const wxString& command : commands) {
@@ -340,6 +367,9 @@ bool pvApp::ReloadOriginal(const wxString& caption) {
 
 void pvApp::StopLoadThread() {
   if (!loadThread) return;
+  // The loader finishes its decode before it ends; a decoder that never
+  // answers must not hold the program's end.
+  pvDecoderPool::Get().InterruptWaits();
   loadThread->Stop();
   loadThread = nullptr;
 }

@@ -2,7 +2,8 @@
 // that a picture that crashes, hangs or exhausts the image library ends this
 // process and not the viewer. Started by pvDecoderPool with the socket on
 // descriptor 3, the shared memory for results on descriptor 4 and the memory
-// limit in bytes as its argument (engine/pvDecoderProtocol.h). It serves one
+// limit in bytes, the program's process id and the processor seconds one
+// decode may take as its arguments (engine/pvDecoderProtocol.h). It serves one
 // request after another and ends when the program closes the socket.
 
 #include <wx/filesys.h>
@@ -12,7 +13,9 @@
 #include <wx/string.h>
 
 #include <malloc.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -47,6 +50,26 @@ void LimitMemory(size_t bytes) {
 void LimitMemory(size_t) {}
 #endif
 
+// A decoder never outlives the program: killed with it, or ended at once
+// when the program was already gone before the request took effect.
+void EndWithParent(pid_t parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (parent > 0 && ::getppid() != parent) _exit(0);
+}
+
+// A backstop should the program's end go unnoticed all the same: one decode
+// may use this much processor time on top of what the process used before.
+void LimitProcessorTimeOfNextDecode(long seconds) {
+  if (seconds <= 0) return;
+  rusage used{};
+  rlimit limit{};
+  if (::getrusage(RUSAGE_SELF, &used) != 0 || ::getrlimit(RLIMIT_CPU, &limit) != 0) return;
+  const rlim_t spent = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
+  limit.rlim_cur = spent + rlim_t(seconds);
+  if (limit.rlim_max != RLIM_INFINITY) limit.rlim_cur = std::min(limit.rlim_cur, limit.rlim_max);
+  ::setrlimit(RLIMIT_CPU, &limit);
+}
+
 #ifdef PV_DECODER_FAULTS
 // The test build of the decoder misbehaves on request, by the location's
 // name, so that the program's side of a crash and a hang can be tested.
@@ -54,6 +77,11 @@ void MisbehaveFor(const std::string& location) {
   if (location.find("crash-the-decoder") != std::string::npos) std::abort();
   if (location.find("hang-the-decoder") != std::string::npos) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  // Busy for ever, as a decoder caught in a loop of the image library.
+  if (location.find("spin-the-decoder") != std::string::npos) {
+    for (volatile unsigned long n = 0;; n = n + 1) {
+    }
   }
 }
 #else
@@ -102,7 +130,10 @@ uint64_t Publish(SharedOut& out, FIBITMAP* dib) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  LimitMemory(argc > 1 ? size_t(std::strtoull(argv[1], nullptr, 10)) : 0);
+  EndWithParent(argc > 2 ? pid_t(std::strtol(argv[2], nullptr, 10)) : 0);
+  const long cpuSeconds = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 0;
+  const size_t memoryLimit = argc > 1 ? size_t(std::strtoull(argv[1], nullptr, 10)) : 0;
+  LimitMemory(memoryLimit);
   pvMarkDecoderProcess();
   // Decoding allocates and frees the same large buffers for every picture;
   // kept in the heap, their pages are reused instead of coming fresh from
@@ -112,6 +143,7 @@ int main(int argc, char** argv) {
   wxInitializer wx;
   if (!wx.IsOk()) return 2;
   InitImageLibrary();
+  pvSetDecodeMemoryLimit(memoryLimit);
   // Nested archive members are opened through the toolkit's virtual file
   // system, as in the program.
   wxFileSystem::AddHandler(new wxArchiveFSHandler);
@@ -123,6 +155,7 @@ int main(int argc, char** argv) {
   SharedOut shared;
   pvDecoderRequest request;
   while (pvReadDecoderRequest(kDecoderSocketFd, request) == pvFrameRead::Ok) {
+    LimitProcessorTimeOfNextDecode(cpuSeconds);
     MisbehaveFor(request.location);
     messages.clear();
     pvSetArchiveMemberLimit(size_t(request.archiveMemberLimit));

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -23,6 +27,8 @@
 #include "engine/pvBitmapWire.h"
 #include "engine/pvDecoderProtocol.h"
 #include "engine/pvTrace.h"
+
+#include <wx/thread.h>
 
 extern char** environ;
 
@@ -43,7 +49,109 @@ size_t DefaultMemoryLimit() {
   return std::clamp(half, size_t(1) << 30, size_t(4) << 30);
 }
 
+// The GUI thread is frozen while it waits; a picture that needs longer than
+// this even for a preview is not worth a frozen window.
+constexpr std::chrono::milliseconds kMainThreadTimeLimit{15000};
+// How often a waiting thread looks whether its wait has been given up.
+constexpr std::chrono::milliseconds kWaitSlice{50};
+
 std::atomic<bool> gDecoderProcess{false};
+
+// Set by a signal handler when the program closes: every wait ends at once.
+std::atomic<bool> gClosing{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+// Raised to end the waits under way while later ones run as usual.
+std::atomic<long> gInterruptEpoch{0};
+
+bool Interrupted(long epoch) { return gClosing.load() || gInterruptEpoch.load() != epoch; }
+
+// A decoder asks to be ended with the thread that started it
+// (PR_SET_PDEATHSIG follows the thread, not the process), so every decoder
+// is started by one thread of the pool's own, which lives as long as the
+// process.
+struct SpawnJob {
+  const std::function<void()>* work;
+  bool done = false;
+};
+
+struct Spawner {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::condition_variable finished;
+  std::deque<SpawnJob*> jobs;
+};
+
+// Never destroyed: the thread never ends. A child made by fork starts
+// afresh, since neither the thread nor the state of its locks comes along.
+std::atomic<Spawner*> gSpawner{nullptr};
+std::mutex* gSpawnerCreation = new std::mutex;
+
+void ForgetSpawnerInChild() {
+  gSpawner = nullptr;
+  gSpawnerCreation = new std::mutex;
+}
+
+Spawner* TheSpawner() {
+  if (Spawner* spawner = gSpawner.load()) return spawner;
+  static std::once_flag registered;
+  std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, ForgetSpawnerInChild); });
+  std::lock_guard<std::mutex> guard(*gSpawnerCreation);
+  if (Spawner* spawner = gSpawner.load()) return spawner;
+  auto* spawner = new Spawner;
+  std::thread([spawner] {
+    std::unique_lock<std::mutex> lock(spawner->lock);
+    for (;;) {
+      spawner->wake.wait(lock, [spawner] { return !spawner->jobs.empty(); });
+      SpawnJob* next = spawner->jobs.front();
+      spawner->jobs.pop_front();
+      lock.unlock();
+      (*next->work)();
+      lock.lock();
+      next->done = true;
+      spawner->finished.notify_all();
+    }
+  }).detach();
+  gSpawner = spawner;
+  return spawner;
+}
+
+void RunOnLastingThread(const std::function<void()>& job) {
+  Spawner* spawner = TheSpawner();
+  SpawnJob mine{&job};
+  std::unique_lock<std::mutex> guard(spawner->lock);
+  spawner->jobs.push_back(&mine);
+  spawner->wake.notify_one();
+  spawner->finished.wait(guard, [&] { return mine.done; });
+}
+
+// What tells one version of a file from another: a file replaced or
+// rewritten since a failed decode is worth another try.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+FileIdentity IdentityOf(const pvDecodeRequest& request) {
+  wxString path = request.location;
+  pvArchiveLocation where;
+  if (request.inArchive && pvParseArchiveLocation(request.location, where))
+    path = where.archivePath;
+  FileIdentity identity;
+  struct stat st {};
+  if (::stat(path.utf8_str(), &st) == 0) {
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    identity.size = st.st_size;
+    identity.modified = st.st_mtim;
+  }
+  return identity;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr const char* kSanitizerOptions = "ASAN_OPTIONS";
@@ -166,6 +274,13 @@ struct pvDecoderPool::Worker {
   }
 };
 
+struct pvDecoderPool::PictureRecord {
+  enum Failure { None, Broke };
+  bool busy = false;
+  Failure failure = None;
+  FileIdentity identity;
+};
+
 void pvMarkDecoderProcess() { gDecoderProcess = true; }
 bool pvIsDecoderProcess() { return gDecoderProcess; }
 
@@ -190,10 +305,20 @@ void pvDecoderPool::ForgetInheritedLocked() {
 }
 
 std::unique_ptr<pvDecoderPool::Worker> pvDecoderPool::Spawn(size_t limit, int gen) const {
+  std::unique_ptr<Worker> worker;
+  RunOnLastingThread([&] { worker = SpawnHere(limit, gen); });
+  return worker;
+}
+
+std::unique_ptr<pvDecoderPool::Worker> pvDecoderPool::SpawnHere(size_t limit, int gen) const {
   std::string path;
+  long cpuSeconds = 0;
   {
     std::lock_guard<std::mutex> guard(lock);
     path = FindProgram(program);
+    // Processor time for one decode: a backstop for a decoder left spinning
+    // should its parent's end go unnoticed.
+    cpuSeconds = long(std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count()) * 2 + 10;
   }
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
@@ -232,7 +357,9 @@ std::unique_ptr<pvDecoderPool::Worker> pvDecoderPool::Spawn(size_t limit, int ge
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::string limitText = std::to_string(limit);
-  std::vector<char*> argv = {&path[0], &limitText[0], nullptr};
+  std::string parentText = std::to_string(::getpid());
+  std::string cpuText = std::to_string(cpuSeconds);
+  std::vector<char*> argv = {&path[0], &limitText[0], &parentText[0], &cpuText[0], nullptr};
   std::vector<std::string> environment = DecoderEnvironment(limit);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(&entry[0]);
@@ -256,7 +383,8 @@ std::unique_ptr<pvDecoderPool::Worker> pvDecoderPool::Spawn(size_t limit, int ge
   return worker;
 }
 
-std::unique_ptr<pvDecoderPool::Worker> pvDecoderPool::Acquire() {
+std::unique_ptr<pvDecoderPool::Worker> pvDecoderPool::Acquire(long epoch, bool& interrupted) {
+  interrupted = false;
   std::unique_lock<std::mutex> guard(lock);
   ForgetInheritedLocked();
   for (;;) {
@@ -271,7 +399,11 @@ std::unique_ptr<pvDecoderPool::Worker> pvDecoderPool::Acquire() {
       guard.lock();
     }
     if (running < maxCount) break;
-    freed.wait(guard);
+    if (Interrupted(epoch)) {
+      interrupted = true;
+      return nullptr;
+    }
+    freed.wait_for(guard, kWaitSlice);
   }
   ++running;
   const size_t limit = memoryLimit;
@@ -304,8 +436,8 @@ void pvDecoderPool::Release(std::unique_ptr<Worker> worker, bool healthy) {
 }
 
 pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& request,
-                                     FIBITMAP*& result, std::vector<wxString>& messages,
-                                     bool& sent) {
+                                     FIBITMAP*& result, std::vector<wxString>& messages, bool& sent,
+                                     std::chrono::milliseconds limit, long epoch) {
   pvDecoderRequest wire;
   wire.location = std::string(request.location.utf8_str());
   wire.inArchive = request.inArchive;
@@ -316,8 +448,21 @@ pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& requ
   if (!worker.IsAlive()) return pvDecodeOutcome::Crashed;
   sent = pvSendAll(worker.socket, pvEncodeDecoderRequest(wire));
   if (!sent) return pvDecodeOutcome::Crashed;
+  ++requestCount;
 
-  const auto deadline = std::chrono::steady_clock::now() + GetTimeLimit();
+  // The answer is awaited in slices, so that a wait given up (the program
+  // closing) ends at once whatever the decoder does.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (Interrupted(epoch)) return pvDecodeOutcome::Interrupted;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return pvDecodeOutcome::TimedOut;
+    pollfd answer{worker.socket, POLLIN, 0};
+    const int ready = ::poll(&answer, 1, int(std::min(left, kWaitSlice).count()) + 1);
+    if (ready > 0) break;
+    if (ready < 0 && errno != EINTR) return pvDecodeOutcome::Crashed;
+  }
   pvDecoderReply reply;
   const pvFrameRead read = pvReadDecoderReply(worker.socket, deadline, reply);
   if (read == pvFrameRead::TimedOut) return pvDecodeOutcome::TimedOut;
@@ -349,27 +494,96 @@ pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& requ
   return pvDecodeOutcome::Decoded;
 }
 
-pvDecodeOutcome pvDecoderPool::Decode(const pvDecodeRequest& request, FIBITMAP*& result,
-                                      std::vector<wxString>& messages) {
-  result = nullptr;
-  messages.clear();
+pvDecodeOutcome pvDecoderPool::DecodeOnce(const pvDecodeRequest& request, FIBITMAP*& result,
+                                          std::vector<wxString>& messages,
+                                          std::chrono::milliseconds limit, long epoch) {
   // A decoder that died while idle (killed from outside, say) is only found
   // out when the request cannot be sent; a fresh one then gets it.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    std::unique_ptr<Worker> worker = Acquire();
+    bool interrupted = false;
+    std::unique_ptr<Worker> worker = Acquire(epoch, interrupted);
+    if (interrupted) return pvDecodeOutcome::Interrupted;
     if (!worker) return pvDecodeOutcome::Unavailable;
     bool sent = false;
-    const pvDecodeOutcome outcome = RunOn(*worker, request, result, messages, sent);
+    const pvDecodeOutcome outcome = RunOn(*worker, request, result, messages, sent, limit, epoch);
     if (outcome != pvDecodeOutcome::Decoded && pvIsTraceEnabled()) {
-      pvTrace(wxString::Format("decoder %d %s on %s", int(worker->pid),
-                               outcome == pvDecodeOutcome::TimedOut ? "timed out" : "died",
-                               request.location));
+      const char* what = outcome == pvDecodeOutcome::TimedOut      ? "timed out"
+                         : outcome == pvDecodeOutcome::Interrupted ? "was given up"
+                                                                   : "died";
+      pvTrace(wxString::Format("decoder %d %s on %s", int(worker->pid), what, request.location));
     }
     Release(std::move(worker), outcome == pvDecodeOutcome::Decoded);
     if (outcome != pvDecodeOutcome::Crashed || sent) return outcome;
   }
   return pvDecodeOutcome::Crashed;
 }
+
+pvDecodeOutcome pvDecoderPool::Decode(const pvDecodeRequest& request, FIBITMAP*& result,
+                                      std::vector<wxString>& messages) {
+  result = nullptr;
+  messages.clear();
+  const long epoch = gInterruptEpoch.load();
+  if (Interrupted(epoch)) return pvDecodeOutcome::Interrupted;
+  const std::chrono::milliseconds limit =
+      wxThread::IsMain() ? GetMainThreadTimeLimit() : GetTimeLimit();
+  const auto waitEnd = std::chrono::steady_clock::now() + limit;
+  const FileIdentity identity = IdentityOf(request);
+  const std::pair<wxString, bool> key(request.location, request.inArchive);
+  {
+    std::unique_lock<std::mutex> guard(recordLock);
+    for (;;) {
+      PictureRecord& record = records[key];
+      if (!record.busy) {
+        const bool same = record.identity == identity;
+        if (same && record.failure == PictureRecord::Broke) return pvDecodeOutcome::FailedBefore;
+        record.failure = PictureRecord::None;
+        record.busy = true;
+        break;
+      }
+      // Another thread decodes this picture: its outcome decides.
+      if (Interrupted(epoch) || std::chrono::steady_clock::now() >= waitEnd)
+        return pvDecodeOutcome::Interrupted;
+      recordChanged.wait_for(guard, kWaitSlice);
+    }
+  }
+
+  const pvDecodeOutcome outcome = DecodeOnce(request, result, messages, limit, epoch);
+
+  {
+    std::lock_guard<std::mutex> guard(recordLock);
+    PictureRecord& record = records[key];
+    record.busy = false;
+    record.identity = identity;
+    if (outcome == pvDecodeOutcome::Crashed || outcome == pvDecodeOutcome::TimedOut)
+      record.failure = PictureRecord::Broke;
+    else
+      record.failure = PictureRecord::None;
+    // Nothing worth keeping is forgotten at once.
+    if (record.failure == PictureRecord::None) records.erase(key);
+  }
+  recordChanged.notify_all();
+  return outcome;
+}
+
+void pvDecoderPool::ForgetFailures() {
+  std::lock_guard<std::mutex> guard(recordLock);
+  for (auto it = records.begin(); it != records.end();) {
+    if (it->second.busy) {
+      it->second.failure = PictureRecord::None;
+      ++it;
+    } else {
+      it = records.erase(it);
+    }
+  }
+}
+
+void pvDecoderPool::InterruptWaits() {
+  ++gInterruptEpoch;
+  recordChanged.notify_all();
+  freed.notify_all();
+}
+
+void pvDecoderPool::InterruptForGood() { gClosing = true; }
 
 void pvDecoderPool::Prestart() {
   {
@@ -392,6 +606,7 @@ void pvDecoderPool::Prestart() {
 }
 
 void pvDecoderPool::Shutdown() {
+  ForgetFailures();
   std::vector<std::unique_ptr<Worker>> ending;
   {
     std::lock_guard<std::mutex> guard(lock);
@@ -404,13 +619,21 @@ void pvDecoderPool::Shutdown() {
 }
 
 void pvDecoderPool::SetTimeLimit(std::chrono::milliseconds limit) {
-  std::lock_guard<std::mutex> guard(lock);
-  timeLimit = std::max(limit, std::chrono::milliseconds(1));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    timeLimit = std::max(limit, std::chrono::milliseconds(1));
+  }
+  // Pictures that ran out of time may succeed with more.
+  ForgetFailures();
 }
 
 std::chrono::milliseconds pvDecoderPool::GetTimeLimit() const {
   std::lock_guard<std::mutex> guard(lock);
   return timeLimit;
+}
+
+std::chrono::milliseconds pvDecoderPool::GetMainThreadTimeLimit() const {
+  return std::min(GetTimeLimit(), kMainThreadTimeLimit);
 }
 
 void pvDecoderPool::SetMemoryLimit(size_t bytes) {

@@ -17,12 +17,15 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/pvFreeImage.h"
@@ -37,10 +40,13 @@ struct pvDecodeRequest {
 };
 
 enum class pvDecodeOutcome {
-  Decoded,      ///< the decoder answered; the bitmap may still be null (a clean failure)
-  Crashed,      ///< the decoder died while decoding
-  TimedOut,     ///< the decoder ran past the time limit and was killed
-  Unavailable,  ///< no decoder could be started
+  Decoded,       ///< the decoder answered; the bitmap may still be null (a clean failure)
+  Crashed,       ///< the decoder died while decoding
+  TimedOut,      ///< the decoder ran past the time limit and was killed
+  Unavailable,   ///< no decoder could be started
+  Interrupted,   ///< the wait was given up (the program is closing, or the GUI thread
+                 ///< would have waited too long for another thread's decode)
+  FailedBefore,  ///< this picture, unchanged, crashed or hung its decoder earlier: not tried again
 };
 
 class pvDecoderPool {
@@ -51,8 +57,21 @@ class pvDecoderPool {
   /// Decodes in a decoder process. On Decoded, `result` is a new bitmap owned
   /// by the caller or null, and `messages` holds the library's messages of
   /// the decode in order, for the caller to route. Any thread.
+  ///
+  /// One picture is never decoded twice at once: a request for a picture
+  /// that another thread is decoding waits for that decode first, and a
+  /// picture whose decoder crashed or hung is not tried again until the
+  /// file changes (or the pool's settings do). The GUI thread never waits
+  /// longer than GetMainThreadTimeLimit for a decode to start or to end.
   pvDecodeOutcome Decode(const pvDecodeRequest& request, FIBITMAP*& result,
                          std::vector<wxString>& messages);
+
+  /// Gives up every wait under way in Decode (each returns Interrupted and
+  /// its decoder is ended); later decodes run as usual. Any thread.
+  void InterruptWaits();
+  /// Gives up every wait under way and every one to come: the program is
+  /// closing. Safe to call from a signal handler.
+  static void InterruptForGood();
 
   /// Starts one decoder ahead of the first request when none runs, so that
   /// the first picture does not wait for it. Any thread.
@@ -66,6 +85,9 @@ class pvDecoderPool {
   /// (default 60 s).
   void SetTimeLimit(std::chrono::milliseconds limit);
   std::chrono::milliseconds GetTimeLimit() const;
+  /// The longest the GUI thread waits for one decode: the time limit, but
+  /// never more than 15 s, since the window is frozen meanwhile.
+  std::chrono::milliseconds GetMainThreadTimeLimit() const;
 
   /// Memory one decoder may hold, in bytes (0: no limit; default half the
   /// machine's memory, within 1 to 4 GB). Decoders started before a change
@@ -87,6 +109,8 @@ class pvDecoderPool {
   int GetMaxCount() const { return maxCount; }
   /// Process ids of the idle decoders, for tests that end one from outside.
   std::vector<pid_t> GetIdlePids() const;
+  /// Requests sent to decoders since the start, for tests that count attempts.
+  long GetRequestCount() const { return requestCount.load(); }
 
  private:
   /// The pool's record of one decoder process.
@@ -94,12 +118,26 @@ class pvDecoderPool {
 
   pvDecoderPool();
 
-  std::unique_ptr<Worker> Acquire();
+  std::unique_ptr<Worker> Acquire(long interruptEpoch, bool& interrupted);
   void Release(std::unique_ptr<Worker> worker, bool healthy);
   std::unique_ptr<Worker> Spawn(size_t memoryLimit, int generation) const;
+  std::unique_ptr<Worker> SpawnHere(size_t memoryLimit, int generation) const;
+  pvDecodeOutcome DecodeOnce(const pvDecodeRequest& request, FIBITMAP*& result,
+                             std::vector<wxString>& messages, std::chrono::milliseconds limit,
+                             long interruptEpoch);
   pvDecodeOutcome RunOn(Worker& worker, const pvDecodeRequest& request, FIBITMAP*& result,
-                        std::vector<wxString>& messages, bool& sent);
+                        std::vector<wxString>& messages, bool& sent,
+                        std::chrono::milliseconds limit, long interruptEpoch);
   void ForgetInheritedLocked();
+  void ForgetFailures();
+
+  /// What is known of one picture: whether a decode of it runs, and how its
+  /// last decode failed, for the file as it was then.
+  struct PictureRecord;
+  std::mutex recordLock;
+  std::condition_variable recordChanged;
+  std::map<std::pair<wxString, bool>, PictureRecord> records;
+  std::atomic<long> requestCount{0};
 
   mutable std::mutex lock;
   std::condition_variable freed;

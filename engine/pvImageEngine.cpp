@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -280,6 +282,101 @@ int FormatByMemberName(const wxString& location) {
   return GetImageFormat(name, false);
 }
 
+std::atomic<size_t> gDecodeMemoryLimit{0};
+
+// Pictures of other formats than JPEG up to this many pixels come back
+// whole whatever the box (see ReduceToBox).
+constexpr uint64_t kKeptWholePixels = uint64_t(24) << 20;
+
+// The size of the picture as its header tells, without its pixels; false
+// when the format cannot tell it apart from decoding.
+bool ReadHeaderSize(FREE_IMAGE_FORMAT fif, const Source& source, unsigned& width, unsigned& height,
+                    unsigned& bpp) {
+  // Camera raw files are developed at a known, bounded size; reading their
+  // metadata twice would only cost time.
+  if (fif == FIF_RAW || !FreeImage_FIFSupportsNoPixels(fif)) return false;
+  std::vector<wxString> ignored;
+  FIBITMAP* header = nullptr;
+  {
+    HoldMessages hold;
+    header = DecodeOnce(fif, source, FIF_LOAD_NOPIXELS);
+    ignored = hold.Take();
+  }
+  if (!header) return false;
+  width = FreeImage_GetWidth(header);
+  height = FreeImage_GetHeight(header);
+  bpp = FreeImage_GetBPP(header);
+  FreeImage_Unload(header);
+  return width > 0 && height > 0;
+}
+
+// False, with a message naming the picture, when its pixels would not fit
+// the memory limit. A JPEG picture asked for reduced is decoded reduced, at
+// most by 8 in each direction.
+bool FitsMemoryLimit(FREE_IMAGE_FORMAT fif, const Source& source, const wxString& location,
+                     int sizeHint) {
+  const size_t limit = pvGetDecodeMemoryLimit();
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned bpp = 0;
+  if (limit == 0 || !ReadHeaderSize(fif, source, width, height, bpp)) return true;
+  uint64_t reducedWidth = width;
+  uint64_t reducedHeight = height;
+  if (fif == FIF_JPEG && sizeHint > 0) {
+    for (int step = 0; step < 3 && std::max(reducedWidth, reducedHeight) / 2 >= uint64_t(sizeHint);
+         ++step) {
+      reducedWidth = (reducedWidth + 1) / 2;
+      reducedHeight = (reducedHeight + 1) / 2;
+    }
+  }
+  const uint64_t bytes = reducedWidth * reducedHeight * std::max(bpp, 8u) / 8;
+  if (bytes <= limit) return true;
+  RouteMessage(wxString::Format(
+      _("%s cannot be shown: its %u x %u pixels need %s of memory, more than the %s a picture "
+        "may take."),
+      location, width, height, wxFileName::GetHumanReadableSize(wxULongLong(bytes)),
+      wxFileName::GetHumanReadableSize(wxULongLong(limit))));
+  return false;
+}
+
+// Fits a bitmap of any format but JPEG (which ReduceOrRestore handles) that
+// exceeds the box both ways and holds more than kKeptWholePixels into the
+// box with its aspect kept, marking the reduced rendition with
+// the original size. Takes ownership of `dib`; a bitmap that cannot be reduced comes back as it is.
+FIBITMAP* ReduceToBox(FIBITMAP* dib, int width, int height, int fast) {
+  const int decodedWidth = int(FreeImage_GetWidth(dib));
+  const int decodedHeight = int(FreeImage_GetHeight(dib));
+  if ((width == 0 && height == 0) || decodedWidth <= 0 || decodedHeight <= 0) return dib;
+  const double boxWidth = width > 0 ? width : double(INT_MAX);
+  const double boxHeight = height > 0 ? height : double(INT_MAX);
+  // As for thumbnails, a picture that fits the box one way is left as it
+  // is, and so is one of an ordinary photograph's size, which the view
+  // zooms and turns as it is; a larger one would cost the program far more
+  // memory than the box needs.
+  if (decodedWidth <= boxWidth || decodedHeight <= boxHeight) return dib;
+  if (uint64_t(decodedWidth) * uint64_t(decodedHeight) <= kKeptWholePixels) return dib;
+  const double factor = std::min(boxWidth / decodedWidth, boxHeight / decodedHeight);
+  const int targetWidth = std::max(int(decodedWidth * factor + 0.5), 1);
+  const int targetHeight = std::max(int(decodedHeight * factor + 0.5), 1);
+  // Palette indices cannot be averaged: such pictures are resampled in
+  // true colour.
+  FIBITMAP* source = dib;
+  if (FreeImage_GetImageType(dib) == FIT_BITMAP && FreeImage_GetBPP(dib) <= 8 &&
+      (FreeImage_GetColorType(dib) != FIC_MINISBLACK || FreeImage_IsTransparent(dib))) {
+    source = FreeImage_IsTransparent(dib) ? FreeImage_ConvertTo32Bits(dib)
+                                          : FreeImage_ConvertTo24Bits(dib);
+    if (!source) return dib;
+    FreeImage_CloneMetadata(source, dib);
+  }
+  FIBITMAP* scaled =
+      pvRescale(source, targetWidth, targetHeight, fast == 0 ? FILTER_BILINEAR : FILTER_BOX);
+  if (source != dib) FreeImage_Unload(source);
+  if (!scaled) return dib;
+  FreeImage_Unload(dib);
+  SetOriginalJpegSize(scaled, decodedWidth, decodedHeight);
+  return scaled;
+}
+
 int LoadFlags(FREE_IMAGE_FORMAT fif, int sizeHint) {
   if (fif == FIF_JPEG) return JPEG_EXIFROTATE | (sizeHint << 16);
   if (fif == FIF_RAW) return sizeHint != 0 ? RAW_PREVIEW : RAW_DISPLAY;
@@ -302,8 +399,10 @@ FormatLists& Formats() {
 }
 
 // Formats the library lists but cannot read (G3 in the Debian build) would
-// only offer files that never open.
-bool Readable(int fif) { return FreeImage_FIFSupportsReading(FREE_IMAGE_FORMAT(fif)) != FALSE; }
+// only offer files that never open. Its PICT reader crashes on every file.
+bool Readable(int fif) {
+  return fif != FIF_PICT && FreeImage_FIFSupportsReading(FREE_IMAGE_FORMAT(fif)) != FALSE;
+}
 
 wxString BuildWildcard() {
   wxString wildcard;
@@ -538,14 +637,28 @@ FIBITMAP* pvLoadFiBitmapInProcess(const wxString& location, bool inArchive, int 
   if (fif == FIF_UNKNOWN) return nullptr;
 
   const FREE_IMAGE_FORMAT format = FREE_IMAGE_FORMAT(fif);
+  if (!Readable(format)) {
+    RouteMessage(wxString::Format(_("%s cannot be shown: this kind of picture is not supported."),
+                                  location));
+    return nullptr;
+  }
+  if (!FitsMemoryLimit(format, source, location, sizeHint)) return nullptr;
   FIBITMAP* dib = format == FIF_JPEG ? DecodeJpegDirectly(source, sizeHint) : nullptr;
   const bool topRowFirst = dib != nullptr;
   if (!dib) dib = Decode(format, source, LoadFlags(format, sizeHint));
   if (!dib) return nullptr;
   if (!topRowFirst) FreeImage_FlipVertical(dib);
-  if (format == FIF_JPEG) dib = ReduceOrRestore(dib, width, height, fast);
-  return dib;
+  if (format == FIF_JPEG) return ReduceOrRestore(dib, width, height, fast);
+  return ReduceToBox(dib, width, height, fast);
 }
+
+size_t pvGetDecodeMemoryLimit() {
+  const size_t set = gDecodeMemoryLimit.load();
+  if (set != 0 || pvIsDecoderProcess()) return set;
+  return pvDecoderPool::Get().GetMemoryLimit();
+}
+
+void pvSetDecodeMemoryLimit(size_t bytes) { gDecodeMemoryLimit = bytes; }
 
 FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int height, int fast) {
   if (location.empty()) return nullptr;
@@ -562,7 +675,10 @@ FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int 
         break;
       case pvDecodeOutcome::Crashed:
       case pvDecodeOutcome::TimedOut:
+      case pvDecodeOutcome::FailedBefore:
         pvReportDecodeFailure(location);
+        break;
+      case pvDecodeOutcome::Interrupted:
         break;
       case pvDecodeOutcome::Unavailable:
         WarnNoDecoder();

@@ -13,6 +13,8 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include <cstddef>
+
 #include <functional>
 #include <vector>
 
@@ -34,8 +36,13 @@ int GetImageFormat(const wxString& path, bool bySignature);
 
 /// A new bitmap of the picture at `location`, reduced towards width x height
 /// (0 x 0: full size) with the given fast factor (0: full quality); null on failure.
-/// Only JPEG pictures are reduced; a reduced rendition carries the
-/// original-size marker (GetOriginalJpegSize). Archive members are read into
+/// JPEG pictures come back reduced towards the box as they are decoded;
+/// pictures of other formats larger than 24 megapixels that exceed the box
+/// both ways come back fitted into it. A reduced rendition carries
+/// the original-size marker (GetOriginalJpegSize). A picture whose pixels
+/// would not fit the decoder's memory limit (pvGetDecodeMemoryLimit), as
+/// far as its header tells, is refused before decoding with a message
+/// naming it. Archive members are read into
 /// memory first and refused beyond pvGetArchiveMemberLimit() bytes
 /// (engine/pvArchiveMember.h). The decode runs in a decoder process; the
 /// library's messages come back with the result and are routed as if raised
@@ -43,6 +50,11 @@ int GetImageFormat(const wxString& path, bool bySignature);
 /// memory the result is null and the location goes to the decode-failure
 /// notice (engine/pvDecodeFailureNotice.h).
 FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int height, int fast);
+
+/// The memory a decode may use, in bytes (0: no limit). The decoder program
+/// sets the limit it runs under; elsewhere it is the decoder pool's.
+size_t pvGetDecodeMemoryLimit();
+void pvSetDecodeMemoryLimit(size_t bytes);
 
 /// LoadFiBitmap's decode itself, in the calling process. LoadFiBitmap runs
 /// it inside a decoder process (engine/pvDecoderPool.h) so that a picture

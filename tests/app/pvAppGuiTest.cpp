@@ -161,4 +161,44 @@ TEST(App, APictureThatCrashesItsDecoderIsNamedInTheStatusBarOnce) {
   pvTestDestroyFrame();
 }
 
+// A picture whose decoder never answers costs one time-limited attempt,
+// however many times the view, the loader and the command ask for it, and
+// is named once.
+TEST(App, APictureThatHangsItsDecoderIsTriedOnceAndNamedOnce) {
+  pvApp& app = wxGetApp();
+  pvFrame* frame = pvTestMakeFrame();
+  frame->Show();
+  app.InstallImageMessageHandler();
+  pvDecoderPool& pool = pvDecoderPool::Get();
+  pool.SetProgram(PV_FAULTY_DECODER);
+  const std::chrono::milliseconds timeLimit = pool.GetTimeLimit();
+  pool.SetTimeLimit(std::chrono::milliseconds(1500));
+  pvForgetDecodeFailures();
+  int notices = 0;
+  pvSetDecodeFailureHandler([&](const wxString& location) {
+    ++notices;
+    wxTheApp->CallAfter(
+        [frame, location] { frame->SetStatusText(pvDecodeFailureText(location), 0); });
+  });
+  pvTempDir dir;
+  const wxString stuck = dir.Join("hang-the-decoder.png");
+  ASSERT_TRUE(pvWritePicture(stuck, 64, 48));
+  const long before = pool.GetRequestCount();
+
+  app.ExecuteCommand("locate|" + stuck);
+  EXPECT_TRUE(pvWaitUntil(
+      [&] { return frame->GetStatusBar()->GetStatusText(0) == stuck + " cannot be decoded"; }));
+  frame->pictureView->ShowPicture(stuck, false, false);
+  pvPumpEvents(500);
+  EXPECT_EQ(1, pool.GetRequestCount() - before);
+  EXPECT_EQ(1, notices);
+
+  pool.SetTimeLimit(timeLimit);
+  pool.SetProgram("");
+  pvSetImageMessageHandler(nullptr);
+  pvSetDecodeFailureHandler(nullptr);
+  pvForgetDecodeFailures();
+  pvTestDestroyFrame();
+}
+
 }  // namespace

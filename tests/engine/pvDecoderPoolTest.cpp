@@ -4,18 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <cstdint>
+#include <future>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
+#include "engine/pvDecoderProtocol.h"
 #include "engine/pvEngineTestSupport.h"
 #include "engine/pvImageEngine.h"
 #include "support/pvFixtures.h"
@@ -239,6 +248,264 @@ TEST_F(PoolTest, IsolatedDecodesEqualDecodesInTheProgram) {
       }
     }
   }
+  EXPECT_TRUE(failed.empty());
+}
+
+// A process counts as ended once it is no more than a zombie (its new
+// parent may not reap it at once).
+bool Ended(pid_t pid) {
+  const std::string stat = pvReadFile(wxString::Format("/proc/%d/stat", int(pid)));
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
+
+bool EndsWithin(pid_t pid, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!Ended(pid)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  DIR* proc = opendir("/proc");
+  if (!proc) return children;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = pid_t(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    const std::string stat = pvReadFile(wxString::Format("/proc/%d/stat", int(pid)));
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    int ppid = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+      children.push_back(pid);
+  }
+  closedir(proc);
+  return children;
+}
+
+// A program killed outright cannot end its decoders: they end by themselves,
+// the idle one and the one busy for ever.
+TEST_F(PoolTest, DecodersEndWithAKilledProgram) {
+  pvTempDir dir;
+  const wxString good = dir.Join("good.png");
+  ASSERT_TRUE(pvWritePicture(good, 64, 48));
+  const wxString stuck = dir.Join("spin-the-decoder.png");
+  int report[2];
+  ASSERT_EQ(0, pipe(report));
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    close(report[0]);
+    pvDecoderPool::Get().SetProgram(PV_FAULTY_DECODER);
+    std::thread([&] { LoadFiBitmap(stuck, false, 0, 0, 0); }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    FIBITMAP* dib = LoadFiBitmap(good, false, 0, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string pids;
+    for (pid_t pid : ChildrenOf(getpid())) pids += std::to_string(pid) + " ";
+    if (!dib) pids = "no-decode";
+    (void)!write(report[1], pids.data(), pids.size());
+    close(report[1]);
+    for (;;) pause();
+  }
+  close(report[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  close(report[0]);
+  ASSERT_EQ(0, kill(program, SIGKILL));
+  ASSERT_EQ(program, waitpid(program, nullptr, 0));
+  std::vector<pid_t> decoders;
+  std::istringstream words(text);
+  for (int pid; words >> pid;) decoders.push_back(pid_t(pid));
+  ASSERT_GE(decoders.size(), 2u) << text;
+  for (pid_t pid : decoders) {
+    EXPECT_TRUE(EndsWithin(pid, std::chrono::seconds(10))) << pid;
+    if (!Ended(pid)) kill(pid, SIGKILL);
+  }
+}
+
+// Decoders are started on a thread of the pool's own, so one started for a
+// thread that has ended since serves on.
+TEST_F(PoolTest, ADecoderOutlivesTheThreadItWasStartedFor) {
+  pvDecoderPool& pool = pvDecoderPool::Get();
+  pool.Shutdown();
+  std::thread([&] { pool.Prestart(); }).join();
+  const std::vector<pid_t> before = pool.GetIdlePids();
+  ASSERT_EQ(1u, before.size());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pvTempDir dir;
+  const wxString picture = dir.Join("p.png");
+  ASSERT_TRUE(pvWritePicture(picture, 64, 48));
+  pvBitmapPtr dib(LoadFiBitmap(picture, false, 0, 0, 0));
+  EXPECT_TRUE(dib);
+  EXPECT_EQ(before, pool.GetIdlePids());
+  EXPECT_TRUE(failed.empty());
+}
+
+// Should a decoder's parent go unnoticed, its processor-time limit still
+// ends a decode that never finishes.
+TEST_F(PoolTest, ADecoderSpinningForEverIsEndedByItsProcessorLimit) {
+  int pair[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+  const int memory = memfd_create("test-decode", 0);
+  ASSERT_GE(memory, 0);
+  const std::string parent = std::to_string(getpid());
+  const pid_t decoder = fork();
+  ASSERT_GE(decoder, 0);
+  if (decoder == 0) {
+    dup2(pair[1], kDecoderSocketFd);
+    dup2(memory, kDecoderMemoryFd);
+    execl(PV_FAULTY_DECODER, PV_FAULTY_DECODER, "0", parent.c_str(), "1", (char*)nullptr);
+    _exit(127);
+  }
+  close(pair[1]);
+  pvDecoderRequest request;
+  request.location = "/nowhere/spin-the-decoder.png";
+  ASSERT_TRUE(pvSendAll(pair[0], pvEncodeDecoderRequest(request)));
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  pid_t ended = 0;
+  while ((ended = waitpid(decoder, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (ended == 0) {
+    kill(decoder, SIGKILL);
+    waitpid(decoder, &status, 0);
+    ADD_FAILURE() << "the decoder spun on past its limit";
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(SIGXCPU, WTERMSIG(status));
+  }
+  close(pair[0]);
+  close(memory);
+}
+
+// One attempt per picture: callers asking for a picture whose decoder hangs
+// share the one time-limited decode, and the picture is not tried again
+// until the file changes.
+TEST_F(PoolTest, AHangingPictureGetsOneAttemptWhoeverAsks) {
+  pvDecoderPool& pool = pvDecoderPool::Get();
+  pool.SetProgram(PV_FAULTY_DECODER);
+  pool.SetTimeLimit(std::chrono::milliseconds(1500));
+  pvTempDir dir;
+  const wxString stuck = dir.Join("hang-the-decoder.png");
+  ASSERT_TRUE(pvWritePicture(stuck, 64, 48));
+  const long before = pool.GetRequestCount();
+  std::thread loader([&] { EXPECT_EQ(nullptr, LoadFiBitmap(stuck, false, 0, 0, 0)); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(nullptr, LoadFiBitmap(stuck, false, 1000, 800, 64));  // the view's preview
+  loader.join();
+  EXPECT_EQ(nullptr, LoadFiBitmap(stuck, false, 1000, 800, 64));  // shown once more
+  EXPECT_EQ(1, pool.GetRequestCount() - before);
+  EXPECT_EQ(std::vector<wxString>{stuck}, failed);
+
+  // A new version of the file is tried again.
+  ASSERT_TRUE(pvWritePicture(stuck, 80, 48));
+  struct timespec later[2] = {{0, UTIME_OMIT}, {0, 0}};
+  clock_gettime(CLOCK_REALTIME, &later[1]);
+  later[1].tv_sec += 5;
+  ASSERT_EQ(0, utimensat(AT_FDCWD, stuck.utf8_str(), later, 0));
+  EXPECT_EQ(nullptr, LoadFiBitmap(stuck, false, 0, 0, 0));
+  EXPECT_EQ(2, pool.GetRequestCount() - before);
+}
+
+// Waits given up (the program closing) end at once, whatever the decoder
+// does, and count as no failure of the picture.
+TEST_F(PoolTest, AWaitGivenUpEndsAtOnceWithoutANotice) {
+  pvDecoderPool& pool = pvDecoderPool::Get();
+  pool.SetProgram(PV_FAULTY_DECODER);
+  pool.SetTimeLimit(std::chrono::seconds(120));
+  pvTempDir dir;
+  const wxString stuck = dir.Join("hang-the-decoder.png");
+  ASSERT_TRUE(pvWritePicture(stuck, 64, 48));
+  auto decode = std::async(std::launch::async, [&] { return LoadFiBitmap(stuck, false, 0, 0, 0); });
+  auto waiting =
+      std::async(std::launch::async, [&] { return LoadFiBitmap(stuck, false, 9, 9, 0); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  pool.InterruptWaits();
+  ASSERT_EQ(std::future_status::ready, decode.wait_for(std::chrono::seconds(20)));
+  ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(20)));
+  EXPECT_EQ(nullptr, decode.get());
+  EXPECT_EQ(nullptr, waiting.get());
+  EXPECT_TRUE(failed.empty());
+  // Later decodes run as usual.
+  const wxString good = dir.Join("good.png");
+  ASSERT_TRUE(pvWritePicture(good, 64, 48));
+  pvBitmapPtr dib(LoadFiBitmap(good, false, 0, 0, 0));
+  EXPECT_TRUE(dib);
+}
+
+// A picture far larger than the box comes back from its decoder fitted
+// into it, marked with its original size, whatever its format; full size
+// only when asked. Ordinary sizes come back whole, as the view expects.
+TEST_F(PoolTest, AHugePictureComesBackReducedToTheBox) {
+  pvTempDir dir;
+  const wxString huge = dir.Join("huge.png");
+  ASSERT_TRUE(pvWriteFile(huge, BombPng(6000)));  // 36 megapixels
+  pvBitmapPtr reduced(LoadFiBitmap(huge, false, 1000, 800, 0));
+  ASSERT_TRUE(reduced);
+  EXPECT_EQ(800u, FreeImage_GetWidth(reduced.get()));
+  EXPECT_EQ(800u, FreeImage_GetHeight(reduced.get()));
+  EXPECT_EQ(wxSize(6000, 6000), GetOriginalJpegSize(reduced.get()));
+  pvBitmapPtr preview(LoadFiBitmap(huge, false, 1000, 800, 64));
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(800u, FreeImage_GetWidth(preview.get()));
+  pvBitmapPtr full(LoadFiBitmap(huge, false, 0, 0, 0));
+  ASSERT_TRUE(full);
+  EXPECT_EQ(6000u, FreeImage_GetWidth(full.get()));
+  EXPECT_EQ(wxSize(0, 0), GetOriginalJpegSize(full.get()));
+
+  const wxString ordinary = dir.Join("ordinary.png");
+  ASSERT_TRUE(pvWritePicture(ordinary, 1200, 900));
+  pvBitmapPtr whole(LoadFiBitmap(ordinary, false, 300, 300, 0));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(1200u, FreeImage_GetWidth(whole.get()));
+  EXPECT_TRUE(failed.empty());
+}
+
+// A picture whose pixels cannot fit the memory limit is refused from its
+// header, before anything is decoded, with a message that says why.
+TEST_F(PoolTest, APictureTooLargeForTheMemoryLimitIsRefusedWithAMessage) {
+  pvTempDir dir;
+  const wxString bomb = dir.Join("bomb.png");
+  ASSERT_TRUE(pvWriteFile(bomb, BombPng(16000)));  // 256 MB of pixels
+  pvDecoderPool::Get().SetMemoryLimit(size_t(100) << 20);
+  pvTakeImageMessages();
+  for (const wxSize box : {wxSize(0, 0), wxSize(1000, 800)}) {
+    EXPECT_EQ(nullptr, LoadFiBitmap(bomb, false, box.x, box.y, 0));
+    const std::vector<pvImageMessage> messages = pvTakeImageMessages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_TRUE(messages[0].text.StartsWith(bomb + " cannot be shown: its 16000 x 16000 pixels"))
+        << messages[0].text;
+    EXPECT_FALSE(messages[0].statusOnly);
+  }
+  // Refused, not crashed: no failure notice.
+  EXPECT_TRUE(failed.empty());
+}
+
+// The library's PICT reader crashes on every file: such files are neither
+// offered nor handed to it.
+TEST_F(PoolTest, PictPicturesAreNotOffered) {
+  EXPECT_FALSE(IsSupportedFile("old.pct"));
+  EXPECT_FALSE(IsSupportedFile("old.PICT"));
+  EXPECT_EQ(wxNOT_FOUND, GetSupportedWildcard().Lower().Find("*.pct;"));
+  wxArrayString extensions;
+  GetSupportedExtensions(extensions, false);
+  EXPECT_EQ(wxNOT_FOUND, extensions.Index("pct"));
+  EXPECT_NE(wxNOT_FOUND, extensions.Index("png"));
+  pvTempDir dir;
+  const wxString pict = dir.Join("old.pct");
+  ASSERT_TRUE(pvWriteFile(pict, "known by its name only"));
+  pvTakeImageMessages();
+  EXPECT_EQ(nullptr, LoadFiBitmap(pict, false, 0, 0, 0));
+  const std::vector<pvImageMessage> messages = pvTakeImageMessages();
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ(pict + " cannot be shown: this kind of picture is not supported.", messages[0].text);
   EXPECT_TRUE(failed.empty());
 }
 

@@ -1,6 +1,7 @@
 #include "app/pvSettings.h"
 
 #include "app/pvConfig.h"
+#include "engine/pvTempFile.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -16,9 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -240,11 +239,6 @@ std::string DirName(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -258,19 +252,13 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Creates a temporary file next to target that no one else can have opened.
+// Creates a temporary file next to target that no one else can have opened,
+// after removing those that ended runs left there (engine/pvTempFile.h).
 // The mode 0666 goes through the umask, as for any file the user creates.
 int CreateTemporary(const std::string& target, std::string* temporary) {
-  static std::atomic<unsigned> counter{0};
-  const std::string stem = DirName(target) + "/." + BaseName(target) + ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    *temporary = stem + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
-                 std::to_string(static_cast<unsigned long long>(now) % 1000000007ULL);
-    const int fd = ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+  const std::string folder = DirName(target);
+  pvRemoveStaleTempFiles(folder);
+  return pvCreateTempFile(folder, *temporary);
 }
 
 // Replaces the file at path by bytes so that at every moment either the old

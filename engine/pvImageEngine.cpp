@@ -27,6 +27,7 @@
 #include "engine/pvArchiveMember.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
+#include "engine/pvFileStamp.h"
 #include "engine/pvJpegDecoder.h"
 #include "engine/pvLibraryChatter.h"
 #include "engine/pvResample.h"
@@ -667,6 +668,10 @@ FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int 
   if (pvIsDecoderProcess()) {
     dib = pvLoadFiBitmapInProcess(location, inArchive, width, height, fast);
   } else {
+    // The version decoded, taken before the decode so that a file replaced
+    // meanwhile counts as changed.
+    pvFileStamp stamp;
+    if (!inArchive && pvReadFileStamp(location, stamp)) pvRememberDecodedStamp(location, stamp);
     const pvDecodeRequest request{location, inArchive, width, height, fast};
     std::vector<wxString> messages;
     switch (pvDecoderPool::Get().Decode(request, dib, messages)) {

@@ -305,10 +305,16 @@ bool pvSingleScrolled::Rotate(bool clockwise) {
   // at, which the cache applies on top of the file: turning the file as well
   // would turn this picture twice.
   bool transformed = false;
+  wxString outcome;
   if (!app.IsModified() && !app.settings.fixedRotation && !inArchive &&
-      GetImageFormat(location, true) == FIF_JPEG && wxFileName::FileExists(location) &&
-      access(location.utf8_str(), W_OK) == 0)
-    transformed = pvRotateJpegFile(location, clockwise) == pvJpegRotateResult::Done;
+      GetImageFormat(location, true) == FIF_JPEG && wxFileName::FileExists(location)) {
+    int error = 0;
+    const pvJpegRotateResult result = pvRotateJpegFile(location, clockwise, &error);
+    transformed =
+        result == pvJpegRotateResult::Done || result == pvJpegRotateResult::DoneByOrientation;
+    // A turn the file did not take is said, with the reason; Save keeps it.
+    outcome = pvJpegRotateResultText(result, location, error);
+  }
 
   ReplaceBitmap(turned);
   ZoomOrFit(pvZOOM_FIXED_SCALE, true);
@@ -323,6 +329,7 @@ bool pvSingleScrolled::Rotate(bool clockwise) {
   } else {
     app.SetModified(true);
   }
+  if (!outcome.empty() && frame && frame->GetStatusBar()) frame->SetStatusText(outcome, 0);
   return true;
 }
 

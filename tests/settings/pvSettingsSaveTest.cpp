@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,6 +166,25 @@ TEST(pvSettingsSaveTest, SaveReplacesTheFileAndLeavesNothingElse) {
   ASSERT_TRUE(SaveSettings(s));
   EXPECT_NE(std::string::npos, pvReadFile(path).find("Interval=17\n"));
   EXPECT_EQ(std::vector<wxString>{"pictova.ini"}, Listing(dir.Path()));
+}
+
+// A run killed while it wrote left its temporary file; the next save there
+// removes it, and leaves a live run's alone.
+TEST(pvSettingsSaveTest, SaveRemovesTemporaryFilesOfEndedRuns) {
+  pvTempDir dir;
+  const wxString path = dir.Join("pictova.ini");
+  ASSERT_TRUE(pvWriteFile(path, kOldText));
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const wxString dead = wxString::Format(".pictova-tmp-%d-3-1234", int(gone));
+  const wxString alive = wxString::Format(".pictova-tmp-%d-0-1", int(getppid()));
+  ASSERT_TRUE(pvWriteFile(dir.Join(dead), "[View]\nSca"));
+  ASSERT_TRUE(pvWriteFile(dir.Join(alive), "[View]\n"));
+  ASSERT_TRUE(SaveSettings(Defaults(path)));
+  std::vector<wxString> expected{alive, "pictova.ini"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, Listing(dir.Path()));
 }
 
 TEST(pvSettingsSaveTest, PermissionsAreKeptOrFollowTheUmask) {

@@ -348,7 +348,6 @@ TEST_F(pvViewGuiTest, RotationsThatCannotTouchTheFileHappenInMemoryAndMarkModifi
     bool fixedRotation;
   } cases[] = {
       {"picture.png", 300, 200, false},
-      {"partial.jpg", 641, 481, false},  // not a whole number of MCU blocks
       {"fixed.jpg", 640, 480, true},     // the turn belongs to the fixed rotation
   };
   for (const Case& c : cases) ASSERT_TRUE(pvWritePicture(dir.Join(c.name), c.width, c.height));

@@ -252,4 +252,40 @@ TEST(ThumbnailLoader, HandsBackInRequestOrderAndForgetsCancelled) {
   EXPECT_LT(made.load(), 12 + 40);
 }
 
+TEST_F(ThumbnailCacheTest, WorkersMakeAndShareThumbnailsSideBySide) {
+  std::vector<wxString> pictures;
+  for (int i = 0; i < 6; ++i) {
+    pictures.push_back(dir.Join(wxString::Format("p%d.png", i)));
+    ASSERT_TRUE(pvWritePicture(pictures.back(), 300 + 10 * i, 200));
+  }
+  pvThumbnailLoader loader(
+      [](const wxString& location, bool inArchive) {
+        const pvThumbnailCache cache;
+        return pvMakeThumbnailImage(location, inArchive, 100, &cache);
+      },
+      3);
+  // Each picture twice, the second time while the first may still be written.
+  for (int round = 0; round < 2; ++round)
+    for (const wxString& picture : pictures) loader.Enqueue(picture, false);
+  pvThumbnailLoader::Result result;
+  size_t taken = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (taken < 2 * pictures.size() && std::chrono::steady_clock::now() < deadline) {
+    if (!loader.TakeNext(result)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    EXPECT_EQ(result.location, pictures[taken % pictures.size()]);
+    EXPECT_EQ(result.image.GetWidth(), 100);
+    ++taken;
+  }
+  EXPECT_EQ(taken, 2 * pictures.size());
+  const pvThumbnailCache cache;
+  for (const wxString& picture : pictures) {
+    FIBITMAP* cached = cache.Read(picture, pvThumbnailCache::kNormal);
+    EXPECT_NE(cached, nullptr) << picture;
+    if (cached) FreeImage_Unload(cached);
+  }
+}
+
 }  // namespace

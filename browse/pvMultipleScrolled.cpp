@@ -14,6 +14,7 @@
 #include "browse/pvThumbnailCache.h"
 #include "browse/pvThumbnailHost.h"
 #include "browse/pvThumbnailMaker.h"
+#include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
 #include "frame/pvFrame.h"
 #include "frame/pvScrolledDropTarget.h"
@@ -71,6 +72,12 @@ wxBEGIN_EVENT_TABLE(pvMultipleScrolled, wxScrolledWindow)
 
 pvMultipleScrolled::~pvMultipleScrolled() {
   fillTimer.Stop();
+  // The window is closing: a worker waiting for a slow or hung decode must
+  // not hold it up until the decoder's time limit.
+  if (loader->Outstanding() > 0) {
+    loader->Cancel();
+    pvDecoderPool::Get().InterruptWaits();
+  }
   loader.reset();
   delete contextMenu;
 }

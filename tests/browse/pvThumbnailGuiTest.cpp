@@ -246,6 +246,24 @@ TEST_F(ThumbnailPanelTest, InterruptStopsTheFillingAndKeepsWhatWasMade) {
   EXPECT_EQ(Status(), "");
 }
 
+TEST_F(ThumbnailPanelTest, ClosingTheWindowWhileFillingLeavesNothingBehind) {
+  frame->SetThumbnailPanel(true);
+  std::vector<std::string> names;
+  for (int i = 0; i < 30; ++i) names.push_back("many/" + std::to_string(100 + i) + ".jpg");
+  Pictures(names);
+  panel->AddThumbs(Array({dir.Join("many")}));
+  ASSERT_TRUE(panel->IsFilling());
+  pvTestDestroyFrame();
+  frame = pvTestMakeFrame();
+  ASSERT_NE(frame, nullptr);
+  panel = frame->thumbnailPanel;
+  // The next window's panel fills as usual.
+  frame->SetThumbnailPanel(true);
+  ASSERT_TRUE(Fill(Array({dir.Join("many/100.jpg")})));
+  EXPECT_EQ(panel->thumbPaths.size(), 1u);
+  EXPECT_FALSE(Button(dir.Join("many/100.jpg"))->failed);
+}
+
 TEST_F(ThumbnailPanelTest, BrokenPicturesGetAPlaceholderAndOneStatusLine) {
   frame->SetThumbnailPanel(true);
   const std::vector<wxString> good = Pictures({"good.jpg"});

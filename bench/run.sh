@@ -22,3 +22,9 @@ echo "== Folder tree: Down key to the painted full-quality picture in a folder o
 
 echo "== Picture view: Page Down to the painted full-quality picture in a folder of 24 MP pictures"
 "$root/bench/pagedown.sh" "$build" 29 1
+
+echo "== Slide show: the show's request to the painted full-quality picture, 24 MP pictures at a 1 s interval"
+"$root/bench/slideshow.sh" "$build" 30
+
+echo "== Thumbnail panel: filling from a folder of 12 MP pictures against vipsthumbnail, from the cache and from embedded thumbnails"
+"$root/bench/thumbnails.sh" "$build" 200

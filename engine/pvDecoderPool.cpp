@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -79,25 +80,28 @@ struct Spawner {
   std::condition_variable wake;
   std::condition_variable finished;
   std::deque<SpawnJob*> jobs;
+  Spawner* inherited = nullptr;  // a parent's, kept reachable after fork
 };
 
 // Never destroyed: the thread never ends. A child made by fork starts
 // afresh, since neither the thread nor the state of its locks comes along.
 std::atomic<Spawner*> gSpawner{nullptr};
-std::mutex* gSpawnerCreation = new std::mutex;
+std::atomic<Spawner*> gInheritedSpawner{nullptr};
+std::mutex gSpawnerCreation;
 
 void ForgetSpawnerInChild() {
-  gSpawner = nullptr;
-  gSpawnerCreation = new std::mutex;
+  gInheritedSpawner = gSpawner.exchange(nullptr);
+  new (&gSpawnerCreation) std::mutex;
 }
 
 Spawner* TheSpawner() {
   if (Spawner* spawner = gSpawner.load()) return spawner;
   static std::once_flag registered;
   std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, ForgetSpawnerInChild); });
-  std::lock_guard<std::mutex> guard(*gSpawnerCreation);
+  std::lock_guard<std::mutex> guard(gSpawnerCreation);
   if (Spawner* spawner = gSpawner.load()) return spawner;
   auto* spawner = new Spawner;
+  spawner->inherited = gInheritedSpawner.load();
   std::thread([spawner] {
     std::unique_lock<std::mutex> lock(spawner->lock);
     for (;;) {

@@ -375,7 +375,11 @@ void pvApp::StopLoadThread() {
 }
 
 void pvApp::ShowUsage() {
-  wxMessageBox(pvCommandLine::UsageText(), "Pictova", wxOK | wxICON_INFORMATION);
+  // Asked for from a terminal, the answer belongs there too.
+  const wxString usage = pvCommandLine::UsageText();
+  fprintf(stdout, "%s\n", static_cast<const char*>(usage.utf8_str()));
+  fflush(stdout);
+  wxMessageBox(usage, "Pictova", wxOK | wxICON_INFORMATION);
 }
 
 namespace {

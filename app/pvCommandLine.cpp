@@ -54,7 +54,8 @@ bool pvCommandLine::Parse(const wxArrayString& args) {
   initState = SHOW;
   commands.clear();
   if (args.empty()) return true;
-  if (args[0] == "/?" || args[0] == "-h") return false;
+  // "--help" is what users of this system type; it asks the same.
+  if (args[0] == "/?" || args[0] == "-h" || args[0] == "--help") return false;
 
   size_t first = ParseInitState(args[0]) ? 1 : 0;
   wxString current;

@@ -49,6 +49,8 @@ TEST_F(CommandLine, HelpOnlyAsTheFirstArgument) {
   EXPECT_FALSE(ok);
   Parse({"/?"}, &ok);
   EXPECT_FALSE(ok);
+  Parse({"--help"}, &ok);
+  EXPECT_FALSE(ok);
   const wxArrayString c = Parse({"show", "-h"}, &ok);
   EXPECT_TRUE(ok);
   // Collected as an argument of no command: a command without a keyword,

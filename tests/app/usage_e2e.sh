@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# "pictova -h" shows the usage box, and when it is closed the program ends
-# with the toolkit's failure code, having written no settings file.
+# "pictova -h" and "pictova --help" print the usage text and show it in a
+# box; when it is closed the program ends with the toolkit's failure code,
+# having written no settings file.
 set -u
 exe=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$exe" "$work/pictova"
-"$work/pictova" -h >"$work/out" 2>"$work/err" &
-pid=$!
-
-shown=""
-for _ in $(seq 1 200); do
-  shown=$(xdotool search --sync --onlyvisible --name '^Pictova$' 2>/dev/null | head -1) && [ -n "$shown" ] && break
-  sleep 0.1
-done
 fail=0
+for flag in -h --help; do
+  echo "== pictova $flag"
+  rm -f "$work/out"
+  "$work/pictova" "$flag" >"$work/out" 2>"$work/err" &
+  pid=$!
+
+  shown=""
+  for _ in $(seq 1 200); do
+    shown=$(xdotool search --sync --onlyvisible --name '^Pictova$' 2>/dev/null | head -1) && [ -n "$shown" ] && break
+    sleep 0.1
+done
 if [ -z "$shown" ]; then echo "FAIL: no usage box appeared"; fail=1; fi
 sleep 0.3
 xdotool windowfocus --sync "$shown" 2>/dev/null; xdotool key Return 2>/dev/null
@@ -26,8 +30,10 @@ wait "$pid"; status=$?
 echo "exit code $status"
 if [ "$status" -ne 255 ]; then echo "FAIL: expected exit code 255 (-1)"; fail=1; fi
 if [ -e "$work/pictova.ini" ]; then echo "FAIL: a settings file was written"; fail=1; fi
+if ! grep -q "init_state" "$work/out"; then echo "FAIL: no usage text on standard output"; fail=1; fi
 if grep -q "ERROR: LeakSanitizer\|ERROR: AddressSanitizer\|runtime error:" "$work/err"; then
   echo "FAIL: sanitizer report"; cat "$work/err"; fail=1
 fi
+done
 [ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit $fail

@@ -24,7 +24,9 @@ bool pvFrame::MoveInTree(wxTreeCtrl* tree, int id) {
   const wxTreeItemId target = pvTreeMoveTarget(*tree, id);
   if (!target.IsOk()) return false;
   tree->SelectItem(target);
-  tree->EnsureVisible(target);
+  // A hidden tree (full screen, a show) is revealed when it is shown again;
+  // scrolling it now would only lay it out for nothing.
+  if (tree->IsShownOnScreen()) tree->EnsureVisible(target);
   return true;
 }
 

@@ -194,9 +194,7 @@ bool pvFrame::Locate(const wxString& path) {
   }
   if (picture.empty()) {
     // Not a picture the view can show at once: the tree finds what there is.
-    if (!dirCtrl || !dirCtrl->LocatePath(path)) return false;
-    dirCtrl->RevealSelection();
-    return true;
+    return dirCtrl && dirCtrl->LocatePath(path);
   }
   // The picture comes first; the tree is filled and revealed level by level
   // on the following idle cycles, so a folder of many thousand files never

@@ -185,6 +185,14 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost {
   bool HistoryBack();
   bool HistoryForward();
   bool HistoryBranch();
+  // The tree the navigation commands and the show move: the archive tree in
+  // archive mode, else the folder tree's tree control.
+  wxTreeCtrl* BrowsingTree() const;
+  // Selects the current history entry in the folder tree without
+  // recording it again.
+  void SelectHistoryEntry();
+  // Jumps to history entry `index`, or says `atTheEnd` when it is -1.
+  bool JumpInHistory(int index, const wxString& atTheEnd);
   void OnIdle(wxIdleEvent& event);
   // Works off the first explore request; true while more are queued.
   bool ProcessExploreRequest();

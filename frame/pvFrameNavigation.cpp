@@ -35,9 +35,12 @@ bool pvFrame::Navigate(int id) {
   if (slideShowRunning) Action(pvID_SLIDE_SHOW);
   // A tree that is still being revealed would move from the wrong place.
   FinishExplore();
-  wxTreeCtrl* tree = archiveShown ? static_cast<wxTreeCtrl*>(archiveCtrl)
-                                  : (dirCtrl ? dirCtrl->GetTreeCtrl() : nullptr);
-  return MoveInTree(tree, id);
+  return MoveInTree(BrowsingTree(), id);
+}
+
+wxTreeCtrl* pvFrame::BrowsingTree() const {
+  if (archiveShown) return archiveCtrl;
+  return dirCtrl ? dirCtrl->GetTreeCtrl() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -49,41 +52,43 @@ void pvFrame::RecordHistory(const wxString& path) {
 }
 
 void pvFrame::JumpToHistory(int index) {
-  if (!history.MoveTo(index) || !dirCtrl) return;
-  FinishExplore();
+  if (history.MoveTo(index)) SelectHistoryEntry();
+}
+
+void pvFrame::SelectHistoryEntry() {
+  if (!dirCtrl) return;
   navigatingHistory = true;
   dirCtrl->LocatePath(history.Current());
   navigatingHistory = false;
 }
 
-bool pvFrame::HistoryBack() {
-  const int at = history.BackIndex();
-  if (at < 0)
-    SetStatusText(_("This is the first in history."), 0);
+bool pvFrame::JumpInHistory(int index, const wxString& atTheEnd) {
+  if (index < 0)
+    SetStatusText(atTheEnd, 0);
   else
-    JumpToHistory(at);
+    JumpToHistory(index);
   return true;
+}
+
+bool pvFrame::HistoryBack() {
+  // A picture still being revealed is recorded first, so the step starts
+  // from it.
+  FinishExplore();
+  return JumpInHistory(history.BackIndex(), _("This is the first in history."));
 }
 
 bool pvFrame::HistoryForward() {
-  const int at = history.ForwardIndex();
-  if (at < 0)
-    SetStatusText(_("This is the last in history."), 0);
-  else
-    JumpToHistory(at);
-  return true;
+  FinishExplore();
+  return JumpInHistory(history.ForwardIndex(), _("This is the last in history."));
 }
 
 bool pvFrame::HistoryBranch() {
-  if (!history.CanSwapBranch()) {
+  FinishExplore();
+  if (!history.SwapBranch()) {
     SetStatusText(_("No branch before this in history."), 0);
     return true;
   }
-  FinishExplore();
-  navigatingHistory = true;
-  history.SwapBranch();
-  if (dirCtrl) dirCtrl->LocatePath(history.Current());
-  navigatingHistory = false;
+  SelectHistoryEntry();
   return true;
 }
 

@@ -155,8 +155,7 @@ void pvFrame::OnSlideShowTimer(wxTimerEvent&) {
 bool pvFrame::StepSlideShow(wxString* failure) {
   FinishExplore();
   const pvSettings& settings = wxGetApp().settings;
-  wxTreeCtrl* tree = archiveShown ? static_cast<wxTreeCtrl*>(archiveCtrl)
-                                  : (dirCtrl ? dirCtrl->GetTreeCtrl() : nullptr);
+  wxTreeCtrl* tree = BrowsingTree();
   if (!tree) return false;
   pvTrace(wxString::Format("%s SlideShow: next after %s", ThreadTag(), slideShowLast));
   MoveInTree(tree, pvID_NEXT_IN_DIR);

@@ -2,11 +2,28 @@
 
 #include <wx/init.h>
 
+#include <vector>
+
+namespace {
+
+bool IsUtf8(const char* text) { return !wxString::FromUTF8(text).empty() || !*text; }
+
+}  // namespace
+
 // The toolkit's application macro would define its own wxGetApp(); ours is
 // declared in pvApp.h so that test applications deriving from pvApp share it.
 int main(int argc, char** argv) {
   if (!wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "pictova")) return -1;
   pvSetRawArguments(argc, argv);
   wxApp::SetInstance(new pvApp);
-  return wxEntry(argc, argv);
+  // The toolkit refuses, with a box, an argument that is not text in the
+  // locale's encoding, but a file name may be any bytes. The command line is
+  // read from the raw arguments above; the toolkit gets only those it can
+  // read (its own options are plain ASCII).
+  std::vector<char*> readable;
+  for (int i = 0; i < argc; ++i)
+    if (i == 0 || IsUtf8(argv[i])) readable.push_back(argv[i]);
+  int readableCount = int(readable.size());
+  readable.push_back(nullptr);
+  return wxEntry(readableCount, readable.data());
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include <csignal>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
 #include "engine/pvLoadThread.h"
+#include "engine/pvPathBytes.h"
 #include "engine/pvTrace.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
@@ -167,9 +169,7 @@ unsigned long NativeWindowId(wxWindow* window) {
 void pvSetRawArguments(int argc, char** argv) {
   RawArguments().clear();
   for (int i = 0; i < argc; ++i) {
-    wxString arg = wxString::FromUTF8(argv[i]);
-    if (arg.empty() && argv[i][0]) arg = wxString(argv[i], wxConvLocal);
-    RawArguments().push_back(arg);
+    RawArguments().push_back(pvPathFromBytes(argv[i], std::strlen(argv[i])));
   }
 }
 
@@ -213,6 +213,7 @@ bool pvApp::ParseCommandLine(const wxArrayString& args) {
 }
 
 bool pvApp::OnInit() {
+  pvUsePathBytesForFileNames();
   wxArrayString args = pvGetRawArguments();
   if (args.empty())
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);

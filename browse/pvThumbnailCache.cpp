@@ -1,5 +1,7 @@
 #include "browse/pvThumbnailCache.h"
 
+#include "engine/pvPathBytes.h"
+
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +16,7 @@ const char kMTimeKey[] = "Thumb::MTime";
 
 bool ModificationTime(const wxString& path, long long* seconds) {
   struct stat info;
-  if (stat(path.utf8_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (stat(pvPathBytes(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   *seconds = static_cast<long long>(info.st_mtime);
   return true;
 }
@@ -55,7 +57,7 @@ pvThumbnailCache::pvThumbnailCache(const wxString& folder) : root(folder) {
 
 wxString pvThumbnailCache::FileUri(const wxString& path) {
   if (!path.StartsWith("/")) return wxString();
-  gchar* uri = g_filename_to_uri(path.utf8_str(), nullptr, nullptr);
+  gchar* uri = g_filename_to_uri(pvPathBytes(path).c_str(), nullptr, nullptr);
   if (!uri) return wxString();
   const wxString result = wxString::FromUTF8(uri);
   g_free(uri);
@@ -75,7 +77,8 @@ FIBITMAP* pvThumbnailCache::Read(const wxString& path, int size) const {
   const wxString file = ThumbnailPath(path, size);
   long long mtime = 0;
   if (file.empty() || !ModificationTime(path, &mtime)) return nullptr;
-  const wxScopedCharBuffer name = file.utf8_str();
+  const std::string nameBytes = pvPathBytes(file);
+  const char* name = nameBytes.c_str();
   if (access(name, R_OK) != 0) return nullptr;
   if (FreeImage_GetFileType(name, 0) != FIF_PNG) return nullptr;
   FIBITMAP* dib = FreeImage_Load(FIF_PNG, name, 0);
@@ -97,7 +100,7 @@ bool pvThumbnailCache::Write(const wxString& path, int size, FIBITMAP* thumbnail
   const wxString file = ThumbnailPath(path, size);
   long long mtime = 0;
   if (!thumbnail || file.empty() || !ModificationTime(path, &mtime)) return false;
-  if (!MakeFolder(std::string(file.BeforeLast('/').utf8_str()))) return false;
+  if (!MakeFolder(pvPathBytes(file.BeforeLast('/')))) return false;
 
   FIBITMAP* copy = nullptr;
   const int width = int(FreeImage_GetWidth(thumbnail));
@@ -117,7 +120,7 @@ bool pvThumbnailCache::Write(const wxString& path, int size, FIBITMAP* thumbnail
   bool ok = FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, copy, kUriKey, uri.c_str()) &&
             FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, copy, kMTimeKey, stamp.c_str());
 
-  std::string temp = std::string(file.utf8_str()) + ".XXXXXX";
+  std::string temp = pvPathBytes(file) + ".XXXXXX";
   const int fd = ok ? mkstemp(&temp[0]) : -1;
   if (fd < 0) {
     FreeImage_Unload(copy);
@@ -125,7 +128,7 @@ bool pvThumbnailCache::Write(const wxString& path, int size, FIBITMAP* thumbnail
   }
   close(fd);
   ok = FreeImage_Save(FIF_PNG, copy, temp.c_str(), PNG_Z_BEST_SPEED) &&
-       chmod(temp.c_str(), 0600) == 0 && rename(temp.c_str(), file.utf8_str()) == 0;
+       chmod(temp.c_str(), 0600) == 0 && rename(temp.c_str(), pvPathBytes(file).c_str()) == 0;
   if (!ok) unlink(temp.c_str());
   FreeImage_Unload(copy);
   return ok;

@@ -1,4 +1,5 @@
 #include "engine/pvArchiveMember.h"
+#include "engine/pvPathBytes.h"
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -54,7 +55,7 @@ wxString NormaliseMemberName(wxString name) {
 
 bool IsRegularFile(const wxString& path) {
   struct stat st {};
-  return ::stat(path.utf8_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(pvPathBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 wxString HumanSize(wxULongLong bytes) { return wxFileName::GetHumanReadableSize(bytes); }

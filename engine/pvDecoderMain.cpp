@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/pvArchiveMember.h"
+#include "engine/pvPathBytes.h"
 #include "engine/pvBitmapWire.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvDecoderProtocol.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   wxInitializer wx;
   if (!wx.IsOk()) return 2;
+  pvUsePathBytesForFileNames();
   InitImageLibrary();
   pvSetDecodeMemoryLimit(memoryLimit);
   // Nested archive members are opened through the toolkit's virtual file
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
     MisbehaveFor(request.location);
     messages.clear();
     pvSetArchiveMemberLimit(size_t(request.archiveMemberLimit));
-    FIBITMAP* dib = pvLoadFiBitmapInProcess(wxString::FromUTF8(request.location), request.inArchive,
+    FIBITMAP* dib = pvLoadFiBitmapInProcess(pvPathFromBytes(request.location), request.inArchive,
                                             request.width, request.height, request.fast);
     pvDecoderReply reply;
     if (dib) {

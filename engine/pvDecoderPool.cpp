@@ -1,4 +1,5 @@
 #include "engine/pvDecoderPool.h"
+#include "engine/pvPathBytes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -148,7 +149,7 @@ FileIdentity IdentityOf(const pvDecodeRequest& request) {
     path = where.archivePath;
   FileIdentity identity;
   struct stat st {};
-  if (::stat(path.utf8_str(), &st) == 0) {
+  if (::stat(pvPathBytes(path).c_str(), &st) == 0) {
     identity.device = st.st_dev;
     identity.inode = st.st_ino;
     identity.size = st.st_size;
@@ -443,7 +444,7 @@ pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& requ
                                      FIBITMAP*& result, std::vector<wxString>& messages, bool& sent,
                                      std::chrono::milliseconds limit, long epoch) {
   pvDecoderRequest wire;
-  wire.location = std::string(request.location.utf8_str());
+  wire.location = pvPathBytes(request.location);
   wire.inArchive = request.inArchive;
   wire.width = request.width;
   wire.height = request.height;

@@ -1,4 +1,5 @@
 #include "engine/pvEmbeddedThumbnail.h"
+#include "engine/pvPathBytes.h"
 
 #include <turbojpeg.h>
 
@@ -162,7 +163,7 @@ FIBITMAP* Upright(FIBITMAP* dib, int orientation) {
 }  // namespace
 
 FIBITMAP* pvLoadEmbeddedThumbnail(const wxString& path, int box) {
-  File file(std::fopen(path.utf8_str(), "rb"));
+  File file(std::fopen(pvPathBytes(path).c_str(), "rb"));
   if (!file) return nullptr;
   std::string tiff;
   int width = 0;

@@ -1,4 +1,5 @@
 #include "engine/pvFileStamp.h"
+#include "engine/pvPathBytes.h"
 
 #include <sys/stat.h>
 
@@ -30,7 +31,7 @@ bool pvFileStamp::operator==(const pvFileStamp& other) const {
 
 bool pvReadFileStamp(const wxString& path, pvFileStamp& stamp) {
   struct stat st {};
-  if (path.empty() || ::stat(path.utf8_str(), &st) != 0) return false;
+  if (path.empty() || ::stat(pvPathBytes(path).c_str(), &st) != 0) return false;
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;
   stamp.size = st.st_size;

@@ -1,4 +1,5 @@
 #include "engine/pvImageEngine.h"
+#include "engine/pvPathBytes.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -134,7 +135,7 @@ struct Source {
 };
 
 FIBITMAP* DecodeOnce(FREE_IMAGE_FORMAT fif, const Source& source, int flags) {
-  if (!source.inMemory) return FreeImage_Load(fif, source.path.utf8_str(), flags);
+  if (!source.inMemory) return FreeImage_Load(fif, pvPathBytes(source.path).c_str(), flags);
   wxMemoryInputStream memory(source.bytes.data(), source.bytes.size());
   wxInputStream* stream = &memory;
   FreeImageIO io = pvStreamIO();
@@ -168,7 +169,7 @@ FIBITMAP* Decode(FREE_IMAGE_FORMAT fif, const Source& source, int flags) {
 }
 
 bool ReadWholeFile(const wxString& path, std::vector<unsigned char>& bytes) {
-  FILE* file = std::fopen(path.utf8_str(), "rb");
+  FILE* file = std::fopen(pvPathBytes(path).c_str(), "rb");
   if (!file) return false;
   struct stat st {};
   bool ok = ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
@@ -440,7 +441,7 @@ class ImageFileCollector : public wxDirTraverser {
   // Marks a folder as visited; false when it was visited before.
   bool Enter(const wxString& dir) {
     struct stat st {};
-    if (::stat(dir.utf8_str(), &st) != 0) return false;
+    if (::stat(pvPathBytes(dir).c_str(), &st) != 0) return false;
     return visited.insert({st.st_dev, st.st_ino}).second;
   }
 
@@ -595,10 +596,10 @@ wxString ThreadTag() { return wxThread::IsMain() ? "[main]" : "[worker]"; }
 
 int GetImageFormat(const wxString& path, bool bySignature) {
   if (path.empty()) return FIF_UNKNOWN;
-  const wxScopedCharBuffer name = path.utf8_str();
+  const std::string name = pvPathBytes(path);
   FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
-  if (bySignature && IsRegularFile(name)) fif = FreeImage_GetFileType(name, 0);
-  if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(name);
+  if (bySignature && IsRegularFile(name.c_str())) fif = FreeImage_GetFileType(name.c_str(), 0);
+  if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(name.c_str());
   return fif;
 }
 
@@ -620,7 +621,7 @@ FIBITMAP* pvLoadFiBitmapInProcess(const wxString& location, bool inArchive, int 
                                      where.kind == pvArchiveLocation::Plain);
   if (!member) {
     source.path = inArchive ? where.archivePath : location;
-    if (ExistsButIsNoFile(source.path.utf8_str())) return nullptr;
+    if (ExistsButIsNoFile(pvPathBytes(source.path).c_str())) return nullptr;
     fif = GetImageFormat(source.path, true);
   } else {
     wxString error;

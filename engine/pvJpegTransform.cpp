@@ -1,4 +1,5 @@
 #include "engine/pvJpegTransform.h"
+#include "engine/pvPathBytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,7 +48,7 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
 // The file a path finally names, so that a link stays a link and the
 // temporary file lands next to the real file.
 std::string ResolvePath(const wxString& path) {
-  const std::string given(path.utf8_str());
+  const std::string given = pvPathBytes(path);
   char* real = realpath(given.c_str(), nullptr);
   if (!real) return given;
   std::string resolved(real);

@@ -1,5 +1,7 @@
 #include "frame/pvRenameRules.h"
 
+#include "engine/pvPathBytes.h"
+
 #include <wx/filename.h>
 
 #include <fcntl.h>
@@ -48,12 +50,14 @@ wxString pvNewDirectoryPath(const wxString& selected, bool selectedIsFile, const
 
 bool pvPathExists(const wxString& path) {
   struct stat info;
-  return !path.empty() && lstat(path.utf8_str(), &info) == 0;
+  return !path.empty() && lstat(pvPathBytes(path).c_str(), &info) == 0;
 }
 
 pvRenameResult pvRenamePath(const wxString& from, const wxString& to, bool overwrite) {
-  const wxScopedCharBuffer source = from.utf8_str();
-  const wxScopedCharBuffer target = to.utf8_str();
+  const std::string sourceBytes = pvPathBytes(from);
+  const std::string targetBytes = pvPathBytes(to);
+  const char* source = sourceBytes.c_str();
+  const char* target = targetBytes.c_str();
   if (overwrite)
     return std::rename(source, target) == 0 ? pvRenameResult::done : pvRenameResult::failed;
   // The kernel refuses to replace an existing name in the same step as the

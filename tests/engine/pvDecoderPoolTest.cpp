@@ -26,7 +26,9 @@
 #include "engine/pvDecoderPool.h"
 #include "engine/pvDecoderProtocol.h"
 #include "engine/pvEngineTestSupport.h"
+#include "engine/pvFileStamp.h"
 #include "engine/pvImageEngine.h"
+#include "engine/pvPathBytes.h"
 #include "support/pvFixtures.h"
 #include "support/pvTempDir.h"
 
@@ -506,6 +508,32 @@ TEST_F(PoolTest, PictPicturesAreNotOffered) {
   const std::vector<pvImageMessage> messages = pvTakeImageMessages();
   ASSERT_EQ(1u, messages.size());
   EXPECT_EQ(pict + " cannot be shown: this kind of picture is not supported.", messages[0].text);
+  EXPECT_TRUE(failed.empty());
+}
+
+// A file name is bytes; one written under a Latin-1 locale is not UTF-8, and
+// the toolkit lists it with private-use characters standing for those bytes.
+TEST_F(PoolTest, FileNamesThatAreNotUtf8ReachTheDecoderAsTheirBytes) {
+  const struct {
+    const char* bytes;
+  } names[] = {
+      {"caf\xe9.png"}, {"\xff\xfe#zip:x.png"}, {"half \xc3.png"}, {"plain \xc3\xa9t\xc3\xa9.png"}};
+  pvTempDir dir;
+  for (const auto& name : names) {
+    SCOPED_TRACE(name.bytes);
+    const std::string bytes = pvPathBytes(dir.Join("")) + name.bytes;
+    const wxString path = pvPathFromBytes(bytes);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(bytes, pvPathBytes(path));
+    ASSERT_TRUE(pvWritePicture(path, 40, 30));
+    struct stat info;
+    EXPECT_EQ(0, ::stat(bytes.c_str(), &info)) << "the file is written under its very bytes";
+    pvBitmapPtr dib(LoadFiBitmap(path, false, 0, 0, 0));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(pvWrittenQuadrants(), pvQuadrantNames(dib.get()));
+    pvFileStamp stamp;
+    EXPECT_TRUE(pvReadFileStamp(path, stamp));
+  }
   EXPECT_TRUE(failed.empty());
 }
 

@@ -6,6 +6,7 @@
 #include <wx/zipstrm.h>
 #include <wx/zstream.h>
 #include "engine/pvFreeImage.h"
+#include "engine/pvPathBytes.h"
 
 #include <fstream>
 #include <iterator>
@@ -46,7 +47,8 @@ unsigned long pvPictureQuadrantColour(int x, int y, int width, int height) {
 
 bool pvWritePicture(const wxString& path, int width, int height) {
   EnsureFreeImage();
-  const wxScopedCharBuffer name = path.utf8_str();
+  const std::string bytes = pvPathBytes(path);
+  const char* name = bytes.c_str();
   FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(name);
   if (fif == FIF_UNKNOWN || width <= 0 || height <= 0) return false;
   FIBITMAP* dib = FreeImage_Allocate(width, height, 24);
@@ -110,12 +112,12 @@ bool pvWriteGzip(const wxString& path, const std::string& bytes) {
 }
 
 std::string pvReadFile(const wxString& path) {
-  std::ifstream in(path.utf8_str().data(), std::ios::binary);
+  std::ifstream in(pvPathBytes(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool pvWriteFile(const wxString& path, const std::string& bytes) {
-  std::ofstream out(path.utf8_str().data(), std::ios::binary | std::ios::trunc);
+  std::ofstream out(pvPathBytes(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   return bool(out);
 }

@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "engine/pvArchiveMember.h"
+#include "engine/pvBmpDecoder.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvFileStamp.h"
@@ -70,16 +71,43 @@ class HoldMessages {
   std::vector<wxString>* previous;
 };
 
-void RouteMessage(const wxString& text) {
+// The picture a load on this thread is about. The library's own texts
+// ("Invalid file format") do not say which file they mean, so a message
+// routed while a load runs is headed by the picture's location. The decoder
+// program leaves its texts bare: the program that asked names the picture
+// when it routes them.
+thread_local const wxString* tLoadLocation = nullptr;
+
+class LoadLocation {
+ public:
+  explicit LoadLocation(const wxString& location) : previous(tLoadLocation) {
+    if (!pvIsDecoderProcess()) tLoadLocation = &location;
+  }
+  ~LoadLocation() { tLoadLocation = previous; }
+  LoadLocation(const LoadLocation&) = delete;
+  LoadLocation& operator=(const LoadLocation&) = delete;
+
+ private:
+  const wxString* previous;
+};
+
+wxString Located(const wxString& text) {
+  if (!tLoadLocation || tLoadLocation->empty() || text.Contains(*tLoadLocation)) return text;
+  return *tLoadLocation + ": " + text;
+}
+
+void RouteMessage(const wxString& bare) {
   if (tHeldMessages) {
-    tHeldMessages->push_back(text);
+    tHeldMessages->push_back(bare);
     return;
   }
+  const wxString text = Located(bare);
   if (!wxThread::IsMain()) {
     if (pvIsTraceEnabled()) pvTrace(ThreadTag() + " library message dropped: " + text);
     return;
   }
-  const wxString head = text.BeforeFirst(':');
+  // Classified by the library's own text, before the location heads it.
+  const wxString head = bare.BeforeFirst(':');
   const bool statusOnly = head == "Warning" || head == "Exif";
   MessageState& state = Messages();
   pvImageMessageHandler handler;
@@ -206,6 +234,39 @@ FIBITMAP* DecodeJpegDirectly(const Source& source, int sizeHint) {
   return dib;
 }
 
+// The first `count` bytes of the picture (fewer when it is shorter).
+std::vector<unsigned char> ReadHead(const Source& source, size_t count) {
+  if (source.inMemory)
+    return std::vector<unsigned char>(source.bytes.begin(),
+                                      source.bytes.begin() + std::min(count, source.bytes.size()));
+  std::vector<unsigned char> head(count);
+  FILE* file = std::fopen(pvPathBytes(source.path).c_str(), "rb");
+  if (!file) return {};
+  head.resize(std::fread(head.data(), 1, head.size(), file));
+  std::fclose(file);
+  return head;
+}
+
+// Enough of a bitmap for its file and info headers and bit-field masks.
+constexpr size_t kBmpHeadBytes = 14 + 124 + 16;
+
+// A bitmap with a later info header, which the library refuses, decoded by
+// our own reader (pvBmpDecoder.h); null for any other bitmap, or with its
+// messages routed when ours cannot read it either.
+FIBITMAP* DecodeLaterBmp(const Source& source, bool& handled) {
+  handled = false;
+  const std::vector<unsigned char> head = ReadHead(source, kBmpHeadBytes);
+  if (!pvIsLaterBmp(head.data(), head.size())) return nullptr;
+  handled = true;
+  std::vector<unsigned char> fileBytes;
+  if (!source.inMemory && !ReadWholeFile(source.path, fileBytes)) return nullptr;
+  const std::vector<unsigned char>& bytes = source.inMemory ? source.bytes : fileBytes;
+  std::vector<wxString> messages;
+  FIBITMAP* dib = pvDecodeBmp(bytes.data(), bytes.size(), messages);
+  RouteMessages(messages);
+  return dib;
+}
+
 // Step "reduce or restore" for JPEG pictures: fits the decoded bitmap into
 // the requested box with the aspect of the original picture, never beyond
 // the original size when that is known, or blows a reduced decode back up to
@@ -296,6 +357,11 @@ bool ReadHeaderSize(FREE_IMAGE_FORMAT fif, const Source& source, unsigned& width
                     unsigned& bpp) {
   // Camera raw files are developed at a known, bounded size; reading their
   // metadata twice would only cost time.
+  if (fif == FIF_BMP) {
+    const std::vector<unsigned char> head = ReadHead(source, kBmpHeadBytes);
+    if (pvIsLaterBmp(head.data(), head.size()))
+      return pvReadBmpHeaderSize(head.data(), head.size(), width, height, bpp);
+  }
   if (fif == FIF_RAW || !FreeImage_FIFSupportsNoPixels(fif)) return false;
   std::vector<wxString> ignored;
   FIBITMAP* header = nullptr;
@@ -606,6 +672,7 @@ int GetImageFormat(const wxString& path, bool bySignature) {
 FIBITMAP* pvLoadFiBitmapInProcess(const wxString& location, bool inArchive, int width, int height,
                                   int fast) {
   if (location.empty()) return nullptr;
+  const LoadLocation about(location);
   width = std::max(width, 0);
   height = std::max(height, 0);
   fast = std::max(fast, 0);
@@ -646,8 +713,10 @@ FIBITMAP* pvLoadFiBitmapInProcess(const wxString& location, bool inArchive, int 
   }
   if (!FitsMemoryLimit(format, source, location, sizeHint)) return nullptr;
   FIBITMAP* dib = format == FIF_JPEG ? DecodeJpegDirectly(source, sizeHint) : nullptr;
+  bool ownBmp = false;
+  if (format == FIF_BMP) dib = DecodeLaterBmp(source, ownBmp);
   const bool topRowFirst = dib != nullptr;
-  if (!dib) dib = Decode(format, source, LoadFlags(format, sizeHint));
+  if (!dib && !ownBmp) dib = Decode(format, source, LoadFlags(format, sizeHint));
   if (!dib) return nullptr;
   if (!topRowFirst) FreeImage_FlipVertical(dib);
   if (format == FIF_JPEG) return ReduceOrRestore(dib, width, height, fast);
@@ -673,6 +742,7 @@ FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int 
     // meanwhile counts as changed.
     pvFileStamp stamp;
     if (!inArchive && pvReadFileStamp(location, stamp)) pvRememberDecodedStamp(location, stamp);
+    const LoadLocation about(location);
     const pvDecodeRequest request{location, inArchive, width, height, fast};
     std::vector<wxString> messages;
     switch (pvDecoderPool::Get().Decode(request, dib, messages)) {

@@ -46,7 +46,11 @@ int GetImageFormat(const wxString& path, bool bySignature);
 /// memory first and refused beyond pvGetArchiveMemberLimit() bytes
 /// (engine/pvArchiveMember.h). The decode runs in a decoder process; the
 /// library's messages come back with the result and are routed as if raised
-/// here. When the decoder crashes, runs past its time limit or out of
+/// here; every message routed while the load runs names the picture (a
+/// text that does not hold the location is headed by "LOCATION: "). Windows
+/// bitmaps with the later info headers, which the library refuses, are
+/// decoded by the engine itself (engine/pvBmpDecoder.h). When the decoder
+/// crashes, runs past its time limit or out of
 /// memory the result is null and the location goes to the decode-failure
 /// notice (engine/pvDecodeFailureNotice.h).
 FIBITMAP* LoadFiBitmap(const wxString& location, bool inArchive, int width, int height, int fast);

@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <algorithm>
 
 #include <csignal>
@@ -28,6 +29,7 @@
 
 #include "app/pvCatalogueLoader.h"
 #include "app/pvCommandLine.h"
+#include "app/pvFirstPicture.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
@@ -164,6 +166,47 @@ unsigned long NativeWindowId(wxWindow* window) {
   return 0;
 }
 
+pvFirstPicture& FirstPicture() {
+  static pvFirstPicture first;
+  return first;
+}
+
+const char* StateName(int initState) {
+  switch (initState) {
+    case pvCommandLine::HIDE:
+      return "hide";
+    case pvCommandLine::FULL:
+      return "full";
+    case pvCommandLine::ICON:
+      return "icon";
+    default:
+      return "show";
+  }
+}
+
+// The picture file the first command locates, when it names one.
+wxString FirstLocatedFile(const wxArrayString& commands) {
+  if (commands.empty()) return wxString();
+  const wxArrayString tokens = pvCommandLine::SplitCommand(commands[0]);
+  if (tokens.size() < 2 || tokens[0] != "locate") return wxString();
+  struct stat info;
+  if (::stat(pvPathBytes(tokens[1]).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return wxString();
+  return tokens[1];
+}
+
+// What the view asks the cache for when it shows a picture.
+pvFirstRequest FirstRequestOf(const pvSettings& settings, pvFrame* frame) {
+  pvFirstRequest request;
+  if (!settings.loadCompletely && frame && frame->pictureView) {
+    const wxSize size = frame->pictureView->GetClientSize();
+    request.width = size.GetWidth();
+    request.height = size.GetHeight();
+  }
+  request.rotation = settings.fixedRotation ? settings.rotation : 0;
+  return request;
+}
+
 }  // namespace
 
 void pvSetRawArguments(int argc, char** argv) {
@@ -227,6 +270,10 @@ bool pvApp::OnInit() {
     return false;
   }
 
+  // Started before anything else, so that it runs while the window is built.
+  const wxString firstPicture = FirstLocatedFile(commands);
+  if (!firstPicture.empty()) FirstPicture().Start(firstPicture, StateName(initState));
+
   loaderStopRequest = false;
   quitting = false;
   executingCommand = false;
@@ -288,6 +335,11 @@ bool pvApp::OnInit() {
   ChainSignal(SIGINT, &gGlibSignalActions[1]);
 
   wxSafeYield(nullptr, true);
+  if (!firstPicture.empty() && loadThread && frame && frame->pictureView) {
+    const pvFirstRequest asked = FirstRequestOf(settings, frame);
+    if (FIBITMAP* decoded = FirstPicture().Take(firstPicture, asked))
+      loadThread->Seed(firstPicture, false, asked.width, asked.height, asked.rotation, decoded);
+  }
   for (const wxString& command : commands) {
     ExecuteCommand(command);
     if (quitting) {
@@ -302,6 +354,9 @@ bool pvApp::OnInit() {
       return false;
     }
   }
+  if (!firstPicture.empty() && frame && frame->pictureView &&
+      frame->pictureView->GetLocation() == firstPicture)
+    FirstPicture().Remember(StateName(initState), FirstRequestOf(settings, frame));
   return true;
 }
 

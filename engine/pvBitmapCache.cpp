@@ -1,5 +1,8 @@
 #include "engine/pvBitmapCache.h"
 
+#include <wx/stopwatch.h>
+
+#include <algorithm>
 #include <utility>
 
 #include "engine/pvImageEngine.h"
@@ -59,7 +62,9 @@ FIBITMAP* pvBitmapCache::DecodeTurned(const wxString& location, bool inArchive, 
 }
 
 FIBITMAP* pvBitmapCache::GetFiBitmap(wxString location, bool inArchive, int width, int height,
-                                     int rotation, int fast, int rotationSetting) {
+                                     int rotation, int fast, int rotationSetting,
+                                     bool* fullQuality) {
+  if (fullQuality) *fullQuality = fast == 0;
   Trace("%s GetFiBitmap: getting %s, size=%dx%d, fast=%d", location, width, height, fast);
   Trace("%s GetFiBitmap: getting lock for check");
   {
@@ -82,6 +87,8 @@ FIBITMAP* pvBitmapCache::GetFiBitmap(wxString location, bool inArchive, int widt
           }
         }
         MoveToEnd(location);
+        // Only full-quality pictures are ever stored.
+        if (fullQuality) *fullQuality = true;
         FIBITMAP* copy = entry.bitmap ? FreeImage_Clone(entry.bitmap) : nullptr;
         Trace("%s GetFiBitmap: unlock");
         return copy;
@@ -92,7 +99,23 @@ FIBITMAP* pvBitmapCache::GetFiBitmap(wxString location, bool inArchive, int widt
     Trace("%s GetFiBitmap: unlock");
   }
 
-  if (fast != 0) Prepend(location, inArchive, width, height, rotation);
+  if (fast != 0) {
+    Prepend(location, inArchive, width, height, rotation);
+    if (AwaitLoader(location, inArchive, width, height, rotation)) {
+      wxMutexLocker lock(cacheLock);
+      auto it = cache.find(location);
+      if (it != cache.end() && it->second.width == width && it->second.height == height) {
+        Trace("%s GetFiBitmap: the loader's %s", location);
+        MoveToEnd(location);
+        const int difference = rotation - it->second.rotation;
+        FIBITMAP* bitmap = it->second.bitmap;
+        if (!bitmap) return nullptr;
+        if (fullQuality) *fullQuality = true;
+        if (ReduceTurns(difference) == 0) return FreeImage_Clone(bitmap);
+        return pvRotateQuarterTurns(bitmap, difference);
+      }
+    }
+  }
 
   FIBITMAP* bitmap = DecodeTurned(location, inArchive, width, height, rotation, fast);
   if (fast != 0) return bitmap;
@@ -104,6 +127,29 @@ FIBITMAP* pvBitmapCache::GetFiBitmap(wxString location, bool inArchive, int widt
   FIBITMAP* copy = bitmap ? FreeImage_Clone(bitmap) : nullptr;
   Trace("%s GetFiBitmap: unlock");
   return copy;
+}
+
+bool pvBitmapCache::AwaitLoader(const wxString& location, bool inArchive, int width, int height,
+                                int rotation) {
+  if (!onQueued) return false;
+  auto isThis = [&](const pvLoadRequest& request) {
+    return request.location == location && request.inArchive == inArchive &&
+           request.width == width && request.height == height && request.rotation == rotation;
+  };
+  wxStopWatch waited;
+  wxMutexLocker lock(queueLock);
+  bool waitedForIt = false;
+  for (;;) {
+    const bool loadingThis = decoding && isThis(current);
+    const bool takenNext = !decoding && !queue.empty() && isThis(queue.front());
+    if (!loadingThis && !takenNext) return waitedForIt;
+    const long left = kLoaderWaitLimitMs - waited.Time();
+    if (left <= 0) return false;
+    waitedForIt = true;
+    // In slices: a cleared queue or a stopped loader must not leave the
+    // caller waiting for a signal that never comes.
+    loadEnded.WaitTimeout(static_cast<unsigned long>(std::min(left, 50L)));
+  }
 }
 
 bool pvBitmapCache::Prepend(wxString location, bool inArchive, int width, int height,
@@ -197,10 +243,28 @@ pvLoadStep pvBitmapCache::LoadNext(wxString* location) {
     Trace("%s Entry: unlock");
   }
 
+  {
+    wxMutexLocker lock(queueLock);
+    current = request;
+    decoding = true;
+  }
   Trace("%s Entry: %s, size=%dx%d", request.location, request.width, request.height);
   FIBITMAP* bitmap = DecodeTurned(request.location, request.inArchive, request.width,
                                   request.height, request.rotation, 0);
+  StoreLoaded(request, bitmap);
+  wxMutexLocker lock(queueLock);
+  decoding = false;
+  current = pvLoadRequest();
+  loadEnded.Broadcast();
+  return pvLoadStep::Loaded;
+}
+void pvBitmapCache::Seed(const wxString& location, bool inArchive, int width, int height,
+                         int rotation, FIBITMAP* bitmap) {
+  if (!bitmap) return;
+  StoreLoaded(pvLoadRequest{location, inArchive, width, height, rotation, false}, bitmap);
+}
 
+void pvBitmapCache::StoreLoaded(const pvLoadRequest& request, FIBITMAP* bitmap) {
   Trace("%s Entry: getting lock for update");
   wxMutexLocker lock(cacheLock);
   Trace("%s Entry: got lock for update");
@@ -215,7 +279,6 @@ pvLoadStep pvBitmapCache::LoadNext(wxString* location) {
   AddBmpHash(request.location,
              pvCacheEntry{request.width, request.height, ReduceTurns(request.rotation), bitmap});
   Trace("%s Entry: unlock");
-  return pvLoadStep::Loaded;
 }
 
 void pvBitmapCache::AddBmpHash(const wxString& location, const pvCacheEntry& entry) {

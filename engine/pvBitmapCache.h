@@ -92,8 +92,15 @@ class pvBitmapCache {
   /// Returns a new bitmap owned by the caller, or null when the location does
   /// not decode (such a location is cached as null and not decoded again
   /// until its entry goes). rotationSetting only appears in the trace.
+  ///
+  /// A preview is not decoded when a loader serves the queue (a queued
+  /// callback is set) and is idle or already decoding this very request: the
+  /// preview would only compete with that decode for the processor, or wait
+  /// for it in the decoder, so the caller waits for the full-quality picture
+  /// instead (at most kLoaderWaitLimit) and `fullQuality`, when given, is set.
   FIBITMAP* GetFiBitmap(wxString location, bool inArchive, int width, int height, int rotation,
-                        int fast, int rotationSetting = 0);
+                        int fast, int rotationSetting = 0, bool* fullQuality = nullptr);
+  static constexpr long kLoaderWaitLimitMs = 15000;
 
   /// Queue a load at the front (marked prepended) or at the back. Return true.
   /// Called, outside both locks, after every request is queued; set once
@@ -101,6 +108,11 @@ class pvBitmapCache {
   void SetQueuedCallback(std::function<void()> callback) { onQueued = std::move(callback); }
   bool Prepend(wxString location, bool inArchive, int width, int height, int rotation);
   bool Append(wxString location, bool inArchive, int width, int height, int rotation);
+  /// Stores `bitmap` (taken over, not null) as the entry of `location` at
+  /// that request, as LoadNext stores what it decodes: for a picture decoded
+  /// before the cache existed.
+  void Seed(const wxString& location, bool inArchive, int width, int height, int rotation,
+            FIBITMAP* bitmap);
   /// Drop every request when keepPrepended is false; otherwise only the
   /// appended ones, so queued full-quality loads survive a new prefetch.
   void ClearQueue(bool keepPrepended);
@@ -133,6 +145,8 @@ class pvBitmapCache {
   void AddBmpHash(const wxString& location, const pvCacheEntry& entry);
   void EraseBmpHash(const wxString& location);
   void MoveToEnd(const wxString& location);
+  // Takes cacheLock itself.
+  void StoreLoaded(const pvLoadRequest& request, FIBITMAP* bitmap);
 
   FIBITMAP* DecodeTurned(const wxString& location, bool inArchive, int width, int height,
                          int rotation, int fast) const;
@@ -146,6 +160,13 @@ class pvBitmapCache {
 
   mutable wxMutex queueLock;
   std::deque<pvLoadRequest> queue;  // front first
+  // The request LoadNext decodes, while it does; under queueLock.
+  pvLoadRequest current;
+  bool decoding = false;
+  wxCondition loadEnded{queueLock};
+  /// Waits, outside cacheLock, while the loader decodes or is about to take
+  /// this request; true when it stored it.
+  bool AwaitLoader(const wxString& location, bool inArchive, int width, int height, int rotation);
 };
 
 #endif

@@ -65,14 +65,20 @@ void pvLoadThread::DetachTarget() {
 }
 
 FIBITMAP* pvLoadThread::GetFiBitmap(const wxString& location, bool inArchive, int width, int height,
-                                    int rotation, int fast) {
+                                    int rotation, int fast, bool* fullQuality) {
   const int rotationSetting = host ? host->GetRotationSetting() : 0;
-  return cache.GetFiBitmap(location, inArchive, width, height, rotation, fast, rotationSetting);
+  return cache.GetFiBitmap(location, inArchive, width, height, rotation, fast, rotationSetting,
+                           fullQuality);
 }
 
 bool pvLoadThread::Prepend(const wxString& location, bool inArchive, int width, int height,
                            int rotation) {
   return cache.Prepend(location, inArchive, width, height, rotation);
+}
+
+void pvLoadThread::Seed(const wxString& location, bool inArchive, int width, int height,
+                        int rotation, FIBITMAP* bitmap) {
+  cache.Seed(location, inArchive, width, height, rotation, bitmap);
 }
 
 bool pvLoadThread::Append(const wxString& location, bool inArchive, int width, int height,

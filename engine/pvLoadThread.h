@@ -55,8 +55,10 @@ class pvLoadThread : public wxThread {
 
   /// See pvBitmapCache: a new bitmap owned by the caller, or null.
   FIBITMAP* GetFiBitmap(const wxString& location, bool inArchive, int width, int height,
-                        int rotation, int fast);
+                        int rotation, int fast, bool* fullQuality = nullptr);
   bool Prepend(const wxString& location, bool inArchive, int width, int height, int rotation);
+  void Seed(const wxString& location, bool inArchive, int width, int height, int rotation,
+            FIBITMAP* bitmap);
   bool Append(const wxString& location, bool inArchive, int width, int height, int rotation);
   void ClearQueue(bool keepPrepended);
   bool Replace(const wxString& location, FIBITMAP* bitmap, bool relative, int rotation);

@@ -93,9 +93,11 @@ pvSingleScrolled::~pvSingleScrolled() {
   delete contextMenu;
 }
 
-FIBITMAP* pvSingleScrolled::Fetch(int width, int height, int rotation, int fast) const {
+FIBITMAP* pvSingleScrolled::Fetch(int width, int height, int rotation, int fast,
+                                  bool* fullQuality) const {
+  if (fullQuality) *fullQuality = true;
   if (pvLoadThread* loader = wxGetApp().loadThread)
-    return loader->GetFiBitmap(location, inArchive, width, height, rotation, fast);
+    return loader->GetFiBitmap(location, inArchive, width, height, rotation, fast, fullQuality);
   // Without the loader nothing would ever replace a coarse preview, so the
   // picture is decoded at full quality at once.
   FIBITMAP* decoded = LoadFiBitmap(location, inArchive, width, height, 0);
@@ -137,8 +139,9 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
     return bitmap != nullptr;
   }
 
-  ReplaceBitmap(Fetch(requested.GetWidth(), requested.GetHeight(), rotation, fast));
-  shownFast = app.loadThread ? fast : 0;
+  bool fullQuality = true;
+  ReplaceBitmap(Fetch(requested.GetWidth(), requested.GetHeight(), rotation, fast, &fullQuality));
+  shownFast = fullQuality ? 0 : fast;
   selection = wxRect();
   app.SetModified(false);
   // A picture that does not load leaves the last display image as it was.
@@ -152,7 +155,7 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
 
   SetStatus(kStatusLocation, pvLocationStatusText(location, inArchive));
   SetStatus(kStatusFileSize, FormatFileSize(location, inArchive));
-  SetStatus(kStatusPictureSize, DescribePictureSize(fast != 0));
+  SetStatus(kStatusPictureSize, DescribePictureSize(shownFast != 0));
   SetStatus(kStatusLoadTime, wxString::Format("%.3f s", watch.Time() / 1000.0));
   pvTrace(wxString::Format("%s ShowPicture: %s %dx%d fast=%d in %ld ms", ThreadTag(), location,
                            bitmapWidth, bitmapHeight, shownFast, watch.Time()));

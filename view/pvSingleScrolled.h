@@ -156,7 +156,7 @@ class pvSingleScrolled : public wxScrolledWindow {
 
  private:
   // Decodes through the cache, or directly when there is no loader.
-  FIBITMAP* Fetch(int width, int height, int rotation, int fast) const;
+  FIBITMAP* Fetch(int width, int height, int rotation, int fast, bool* fullQuality = nullptr) const;
   void ReplaceBitmap(FIBITMAP* replacement);
   // Zoom, falling back to auto fit for a new working bitmap that cannot be
   // shown in `mode`; clears the display image when neither works.

@@ -101,21 +101,77 @@ class LoadThreadTest : public testing::Test {
   pvLoadThread* thread = nullptr;
 };
 
-TEST_F(LoadThreadTest, MissShowsAPreviewThenTheFullPictureArrivesAndHits) {
+// With the loader idle, a preview would decode the same picture a second
+// time beside the loader's full-quality decode: the view waits for the
+// loader instead and gets the full picture from one decode.
+TEST_F(LoadThreadTest, MissWithAnIdleLoaderGetsTheFullPictureFromOneDecode) {
   const wxString a = Picture("a", 1600, 1200);
   Start();
-  FIBITMAP* preview = thread->GetFiBitmap(a, false, 400, 300, 0, 64);
-  ASSERT_NE(preview, nullptr);
-  FreeImage_Unload(preview);
-  EXPECT_EQ(decodes->onMain, 1);
+  bool fullQuality = false;
+  FIBITMAP* shown = thread->GetFiBitmap(a, false, 400, 300, 0, 64, &fullQuality);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(fullQuality);
+  EXPECT_EQ(FreeImage_GetWidth(shown), 400u);
+  EXPECT_EQ(pvTopLeftQuadrant(shown), 0xff0000u);
+  FreeImage_Unload(shown);
+  EXPECT_EQ(decodes->onMain, 0);
+  EXPECT_EQ(decodes->onWorker, 1);
 
   ASSERT_TRUE(WaitForEvents(1));
   EXPECT_EQ(collector.locations[0], a);
-  EXPECT_EQ(decodes->onWorker, 1);
-  FIBITMAP* full = thread->GetFiBitmap(a, false, 400, 300, 0, 64);
+  FIBITMAP* again = thread->GetFiBitmap(a, false, 400, 300, 0, 64, &fullQuality);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(fullQuality);
+  FreeImage_Unload(again);
+  EXPECT_EQ(decodes->Total(), 1);
+  Stop();
+}
+
+// A loader busy with another picture could keep the view empty for as long
+// as that decode takes: then the view shows a coarse preview at once, and
+// the full picture follows.
+TEST_F(LoadThreadTest, MissWhileTheLoaderDecodesAnotherPictureShowsAPreviewFirst) {
+  const wxString a = Picture("a", 1600, 1200);
+  const wxString slow = Picture("slow", 400, 300);
+  std::mutex gate;
+  std::condition_variable changed;
+  bool slowStarted = false, slowReleased = false;
+  pvDecoder counting = pvCountingDecoder(decodes);
+  Start([&, counting](const wxString& location, bool inArchive, int width, int height, int fast) {
+    if (location == slow) {
+      std::unique_lock<std::mutex> lock(gate);
+      slowStarted = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return slowReleased; });
+    }
+    return counting(location, inArchive, width, height, fast);
+  });
+  thread->Append(slow, false, 400, 300, 0);
+  {
+    std::unique_lock<std::mutex> lock(gate);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return slowStarted; }));
+  }
+  bool fullQuality = true;
+  FIBITMAP* preview = thread->GetFiBitmap(a, false, 400, 300, 0, 64, &fullQuality);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_FALSE(fullQuality);
+  FreeImage_Unload(preview);
+  EXPECT_EQ(decodes->onMain, 1);
+  {
+    std::lock_guard<std::mutex> lock(gate);
+    slowReleased = true;
+  }
+  changed.notify_all();
+
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const wxString& location : collector.locations)
+      if (location == a) return true;
+    return false;
+  }));
+  FIBITMAP* full = thread->GetFiBitmap(a, false, 400, 300, 0, 64, &fullQuality);
   ASSERT_NE(full, nullptr);
+  EXPECT_TRUE(fullQuality);
   EXPECT_EQ(FreeImage_GetWidth(full), 400u);
-  EXPECT_EQ(pvTopLeftQuadrant(full), 0xff0000u);
   FreeImage_Unload(full);
   EXPECT_EQ(decodes->onMain, 1);
   Stop();

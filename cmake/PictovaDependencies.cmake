@@ -46,12 +46,24 @@ if(NOT PV_TURBOJPEG_FOUND)
   message(FATAL_ERROR "TurboJPEG was not found: apt-get install libturbojpeg0-dev")
 endif()
 
+pkg_check_modules(PV_LIBARCHIVE libarchive)
+if(NOT PV_LIBARCHIVE_FOUND)
+  message(FATAL_ERROR "libarchive was not found: apt-get install libarchive-dev")
+endif()
+
+find_package(ZLIB)
+if(NOT ZLIB_FOUND)
+  message(FATAL_ERROR "zlib was not found: apt-get install zlib1g-dev")
+endif()
+
 find_package(Threads REQUIRED)
 
 add_library(pv_deps INTERFACE)
 add_library(pv::deps ALIAS pv_deps)
 target_include_directories(pv_deps SYSTEM INTERFACE
-  ${FREEIMAGE_INCLUDE_DIR} ${PV_GIO_INCLUDE_DIRS} ${PV_GTK_INCLUDE_DIRS} ${PV_TURBOJPEG_INCLUDE_DIRS})
+  ${FREEIMAGE_INCLUDE_DIR} ${PV_GIO_INCLUDE_DIRS} ${PV_GTK_INCLUDE_DIRS} ${PV_TURBOJPEG_INCLUDE_DIRS}
+  ${PV_LIBARCHIVE_INCLUDE_DIRS})
 target_link_libraries(pv_deps INTERFACE
   ${wxWidgets_LIBRARIES} ${FREEIMAGE_LIBRARY} CURL::libcurl
-  ${PV_GIO_LINK_LIBRARIES} ${PV_GTK_LINK_LIBRARIES} ${PV_TURBOJPEG_LINK_LIBRARIES} Threads::Threads)
+  ${PV_GIO_LINK_LIBRARIES} ${PV_GTK_LINK_LIBRARIES} ${PV_TURBOJPEG_LINK_LIBRARIES}
+  ${PV_LIBARCHIVE_LINK_LIBRARIES} ZLIB::ZLIB Threads::Threads)

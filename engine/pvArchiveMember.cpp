@@ -1,23 +1,18 @@
 #include "engine/pvArchiveMember.h"
+
+#include "engine/pvArchiveNaming.h"
+#include "engine/pvArchiveReader.h"
 #include "engine/pvPathBytes.h"
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/stream.h>
-#include <wx/tarstrm.h>
 #include <wx/wfstream.h>
-#include <wx/zipstrm.h>
-#include <wx/zstream.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
-#include <mutex>
-#include <type_traits>
+#include <cstring>
 
 namespace {
 
@@ -29,14 +24,6 @@ constexpr size_t kDefaultMemberLimit = size_t(512) * 1024 * 1024;
 std::atomic<size_t>& MemberLimit() {
   static std::atomic<size_t> limit{kDefaultMemberLimit};
   return limit;
-}
-
-// The toolkit's archive file-system handler keeps a shared cache of open
-// archives without any locking; every use of wxFileSystem by the engine goes
-// through this lock.
-std::mutex& FileSystemLock() {
-  static std::mutex lock;
-  return lock;
 }
 
 wxString NormaliseMemberName(wxString name) {
@@ -53,16 +40,11 @@ wxString NormaliseMemberName(wxString name) {
   return name;
 }
 
-bool IsRegularFile(const wxString& path) {
-  struct stat st {};
-  return ::stat(pvPathBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 wxString HumanSize(wxULongLong bytes) { return wxFileName::GetHumanReadableSize(bytes); }
 
-// Where a member is read from and how it is named in messages.
+// How a member is named in messages.
 struct MemberSource {
-  wxString archive;  // the archive file (or the location when there is none)
+  wxString archive;  // the archive's file name (or the location when there is none)
   wxString member;   // the member as the user knows it
 };
 
@@ -80,98 +62,74 @@ wxString CannotOpenText(const MemberSource& source) {
                           source.archive);
 }
 
-// Reads the rest of `in` into `bytes`, refusing anything beyond the limit.
-// A read error after some data keeps what was read: the decoder then decides
-// (a damaged tail often still shows most of a picture).
-bool ReadAll(wxInputStream& in, wxFileOffset declared, const MemberSource& source,
-             std::vector<unsigned char>& bytes, wxString& error) {
-  const size_t limit = pvGetArchiveMemberLimit();
-  if (declared != wxInvalidOffset && declared > 0 && wxULongLong(declared) > limit) {
-    error = TooLargeText(source, wxULongLong(declared), false);
-    return false;
+wxString NotAFileText(const MemberSource& source, pvArchiveListing::EntryType type) {
+  using Type = pvArchiveListing::EntryType;
+  switch (type) {
+    case Type::Folder:
+      return wxString::Format(_("\"%s\" in the archive \"%s\" is a folder, not a picture."),
+                              source.member, source.archive);
+    case Type::Link:
+      return wxString::Format(
+          _("\"%s\" in the archive \"%s\" is a link to another member, not a picture."),
+          source.member, source.archive);
+    case Type::SymbolicLink:
+      return wxString::Format(_("\"%s\" in the archive \"%s\" is a symbolic link, not a picture."),
+                              source.member, source.archive);
+    case Type::Device:
+      return wxString::Format(_("\"%s\" in the archive \"%s\" is a device, not a picture."),
+                              source.member, source.archive);
+    case Type::Pipe:
+      return wxString::Format(_("\"%s\" in the archive \"%s\" is a named pipe, not a picture."),
+                              source.member, source.archive);
+    default:
+      return wxString::Format(
+          _("\"%s\" in the archive \"%s\" is not a regular file, not a picture."), source.member,
+          source.archive);
   }
-  bytes.clear();
-  if (declared > 0) bytes.reserve(size_t(declared));
-  constexpr size_t kChunk = size_t(1) << 20;
-  size_t used = 0;
-  for (;;) {
-    const size_t want = std::min(kChunk, limit + 1 - used);
-    bytes.resize(used + want);
-    in.Read(bytes.data() + used, want);
-    const size_t got = in.LastRead();
-    used += got;
-    if (used > limit) {
-      bytes.clear();
-      error = TooLargeText(source, wxULongLong(limit), true);
-      return false;
-    }
-    if (got == 0 || !in.IsOk()) break;
-  }
-  bytes.resize(used);
-  if (used == 0 && in.GetLastError() == wxSTREAM_READ_ERROR) {
-    error = CannotOpenText(source);
-    return false;
-  }
-  return true;
 }
 
-template <typename ArchiveStream>
-bool ReadFromArchive(ArchiveStream& archive, const pvArchiveLocation& where,
-                     const MemberSource& source, std::vector<unsigned char>& bytes, wxString& error,
-                     bool& found) {
-  found = false;
-  while (auto* raw = archive.GetNextEntry()) {
-    std::unique_ptr<std::remove_pointer_t<decltype(raw)>> entry(raw);
-    if (entry->IsDir()) continue;
-    if (NormaliseMemberName(entry->GetInternalName()) != where.member) continue;
-    found = true;
-    return ReadAll(archive, entry->GetSize(), source, bytes, error);
-  }
+wxString WithDetail(const wxString& text, const std::string& detail) {
+  if (detail.empty()) return text;
+  return text + " (" + wxString::FromUTF8(detail.c_str()) + ")";
+}
+
+// True when a member path names a member of an archive inside the archive
+// ("inner.zip#zip:pic.jpg").
+bool IsNestedMember(const wxString& member) {
+  for (const char* mark :
+       {"#zip:", "#tar:", "#gzip:", "#7z:", "#rar:", "#xz:", "#bzip2:", "#zstd:"})
+    if (member.Find(mark) != wxNOT_FOUND) return true;
   return false;
 }
 
-// Reads through the archive streams directly: no shared state, so callers on
-// several threads never wait for each other, and a changed archive is read
-// afresh every time.
-bool ReadDirect(const pvArchiveLocation& where, const MemberSource& source,
-                std::vector<unsigned char>& bytes, wxString& error, bool& found) {
-  found = false;
-  if (!IsRegularFile(where.archivePath)) return false;
-  auto file = std::make_unique<wxFileInputStream>(where.archivePath);
-  if (!file->IsOk()) return false;
-  switch (where.kind) {
-    case pvArchiveLocation::Zip: {
-      wxZipInputStream zip(file.release());
-      return ReadFromArchive(zip, where, source, bytes, error, found);
-    }
-    case pvArchiveLocation::Tar: {
-      wxTarInputStream tar(file.release());
-      return ReadFromArchive(tar, where, source, bytes, error, found);
-    }
-    case pvArchiveLocation::GzipTar: {
-      wxTarInputStream tar(new wxZlibInputStream(file.release(), wxZLIB_AUTO));
-      return ReadFromArchive(tar, where, source, bytes, error, found);
-    }
-    case pvArchiveLocation::Gzip: {
-      wxZlibInputStream gz(file.release(), wxZLIB_AUTO);
-      found = true;
-      return ReadAll(gz, wxInvalidOffset, source, bytes, error);
-    }
-    case pvArchiveLocation::Plain:
-      found = true;
-      return ReadAll(*file, file->GetLength(), source, bytes, error);
+wxString TextFor(const pvArchiveRead& read, const MemberSource& source, const wxString& member) {
+  switch (read.outcome) {
+    case pvArchiveRead::Ok:
+      return wxString();
+    case pvArchiveRead::CannotOpen:
+      return wxString::Format(_("Cannot read \"%s\"."), source.archive);
+    case pvArchiveRead::NotArchive:
+      return wxString::Format(_("\"%s\" is not an archive that can be read."), source.archive);
+    case pvArchiveRead::NotFound:
+      if (IsNestedMember(member))
+        return wxString::Format(
+            _("\"%s\" lies in an archive inside the archive \"%s\"; archives inside archives "
+              "are not opened."),
+            source.member, source.archive);
+      return CannotOpenText(source);
+    case pvArchiveRead::TooLarge:
+      return TooLargeText(source, wxULongLong(read.size), read.atLeast);
+    case pvArchiveRead::NotAFile:
+      return NotAFileText(source, read.type);
+    case pvArchiveRead::Encrypted:
+      return wxString::Format(_("\"%s\" in the archive \"%s\" is encrypted and cannot be shown."),
+                              source.member, source.archive);
+    case pvArchiveRead::Damaged:
+      return WithDetail(wxString::Format(_("The archive \"%s\" is damaged: \"%s\" cannot be read."),
+                                         source.archive, source.member),
+                        read.detail);
   }
-  return false;
-}
-
-bool ReadThroughFileSystem(const wxString& location, const MemberSource& source,
-                           std::vector<unsigned char>& bytes, wxString& error) {
-  std::lock_guard<std::mutex> guard(FileSystemLock());
-  wxFileSystem fs;
-  std::unique_ptr<wxFSFile> file(fs.OpenFile(location, wxFS_READ | wxFS_SEEKABLE));
-  if (!file || !file->GetStream()) return false;
-  wxInputStream& in = *file->GetStream();
-  return ReadAll(in, in.GetLength(), source, bytes, error);
+  return CannotOpenText(source);
 }
 
 }  // namespace
@@ -185,21 +143,42 @@ bool pvParseArchiveLocation(const wxString& location, pvArchiveLocation& parsed)
   const size_t hash = location.find('#');
   const wxString left = hash == wxString::npos ? location : location.substr(0, hash);
   if (hash != wxString::npos) {
+    static const struct {
+      const char* mark;
+      pvArchiveLocation::Kind kind;
+    } kMarks[] = {
+        {"zip:", pvArchiveLocation::Zip},
+        {"tar:", pvArchiveLocation::Tar},
+        {"gzip:#tar:", pvArchiveLocation::GzipTar},
+        {"7z:", pvArchiveLocation::SevenZip},
+        {"rar:", pvArchiveLocation::Rar},
+        {"xz:#tar:", pvArchiveLocation::XzTar},
+        {"bzip2:#tar:", pvArchiveLocation::Bzip2Tar},
+        {"zstd:#tar:", pvArchiveLocation::ZstdTar},
+    };
+    static const struct {
+      const char* mark;
+      pvArchiveLocation::Kind kind;
+    } kSingles[] = {{"gzip:", pvArchiveLocation::Gzip},
+                    {"xz:", pvArchiveLocation::Xz},
+                    {"bzip2:", pvArchiveLocation::Bzip2},
+                    {"zstd:", pvArchiveLocation::Zstd}};
     const wxString rest = location.substr(hash + 1);
-    if (rest.StartsWith("zip:")) {
-      parsed.kind = pvArchiveLocation::Zip;
-      parsed.member = rest.substr(4);
-    } else if (rest.StartsWith("tar:")) {
-      parsed.kind = pvArchiveLocation::Tar;
-      parsed.member = rest.substr(4);
-    } else if (rest == "gzip:") {
-      parsed.kind = pvArchiveLocation::Gzip;
-    } else if (rest.StartsWith("gzip:#tar:")) {
-      parsed.kind = pvArchiveLocation::GzipTar;
-      parsed.member = rest.substr(10);
-    } else {
-      return false;
+    bool known = false;
+    for (const auto& single : kSingles) {
+      if (rest == single.mark) {
+        parsed.kind = single.kind;
+        known = true;
+      }
     }
+    for (const auto& mark : kMarks) {
+      if (!known && rest.StartsWith(mark.mark)) {
+        parsed.kind = mark.kind;
+        parsed.member = rest.substr(strlen(mark.mark));
+        known = true;
+      }
+    }
+    if (!known) return false;
   }
   if (left.StartsWith("file:")) {
     parsed.archivePath = wxFileSystem::URLToFileName(left).GetFullPath();
@@ -210,9 +189,8 @@ bool pvParseArchiveLocation(const wxString& location, pvArchiveLocation& parsed)
   }
   parsed.member = NormaliseMemberName(parsed.member);
   if (parsed.archivePath.empty()) return false;
-  const bool needsMember = parsed.kind == pvArchiveLocation::Zip ||
-                           parsed.kind == pvArchiveLocation::Tar ||
-                           parsed.kind == pvArchiveLocation::GzipTar;
+  const bool needsMember =
+      parsed.kind != pvArchiveLocation::Plain && !pvArchiveIsSingle(parsed.kind);
   return !needsMember || !parsed.member.empty();
 }
 
@@ -224,28 +202,44 @@ bool pvReadArchiveMember(const wxString& location, std::vector<unsigned char>& b
                          wxString& error) {
   bytes.clear();
   error.clear();
-  // Stream classes report broken archives through wxLog; the engine reports
-  // its own failure instead, and a worker thread must not queue log dialogs.
-  wxLogNull quiet;
   pvArchiveLocation where;
-  MemberSource source{location, wxString()};
-  if (pvParseArchiveLocation(location, where)) {
-    source.archive = wxFileName(where.archivePath).GetFullName();
-    source.member = location.substr(location.find('#') + 1).AfterFirst(':');
-    if (where.kind == pvArchiveLocation::GzipTar) source.member = source.member.AfterFirst(':');
-    if (where.kind == pvArchiveLocation::Gzip) source.member = source.archive.BeforeLast('.');
-    bool found = false;
-    if (ReadDirect(where, source, bytes, error, found)) return true;
-    if (!error.empty()) return false;
-    // A member path holding "#" may also be a nested location
-    // ("a.zip#zip:b.zip#zip:c.jpg"), which only the file system can open.
-    if (found || where.member.Find('#') == wxNOT_FOUND) {
-      error = CannotOpenText(source);
+  if (!pvParseArchiveLocation(location, where)) {
+    error = CannotOpenText(MemberSource{location, wxString()});
+    return false;
+  }
+  MemberSource source;
+  source.archive = wxFileName(where.archivePath).GetFullName();
+  source.member = location.substr(location.find('#') + 1);
+  // The member as written after its mark ("#gzip:#tar:" has two colons).
+  const wxString mark = pvArchiveMark(where.kind);
+  if (!mark.empty() && location.find(mark) != wxString::npos)
+    source.member = location.substr(location.find(mark) + mark.length());
+  if (pvArchiveIsSingle(where.kind) || where.kind == pvArchiveLocation::Plain)
+    source.member = pvArchiveSingleName(source.archive);
+  if (where.kind == pvArchiveLocation::Plain) {
+    // A plain picture opened in the archive tree.
+    wxFFileInputStream file(where.archivePath);
+    if (!file.IsOk()) {
+      error = CannotOpenText(MemberSource{source.archive, wxString()});
       return false;
     }
+    const size_t limit = pvGetArchiveMemberLimit();
+    const wxFileOffset length = file.GetLength();
+    if (length != wxInvalidOffset && wxULongLong(length) > limit) {
+      error = TooLargeText(source, wxULongLong(length), false);
+      return false;
+    }
+    bytes.resize(size_t(std::max<wxFileOffset>(length, 0)));
+    file.Read(bytes.data(), bytes.size());
+    bytes.resize(file.LastRead());
+    return true;
   }
-  if (ReadThroughFileSystem(location, source, bytes, error)) return true;
-  if (error.empty()) error = CannotOpenText(source);
+  const pvArchiveRead read = pvReadArchiveEntry(where.archivePath, where.kind,
+                                                pvArchiveNormalName(pvPathBytes(where.member)),
+                                                pvGetArchiveMemberLimit(), bytes);
+  if (read.outcome == pvArchiveRead::Ok) return true;
+  bytes.clear();
+  error = TextFor(read, source, where.member);
   return false;
 }
 

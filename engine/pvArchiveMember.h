@@ -4,10 +4,12 @@
 // Reading one picture out of an archive location into memory, so that the
 // image library can probe and seek it freely. Locations look like
 // "file:///a/b.zip#zip:dir\x.jpg", "file:///a/b.tar#tar:x.png",
-// "file:///a/b.tar.gz#gzip:#tar:x.png" or "file:///a/x.jpg.gz#gzip:"; the
-// archive part is a file URL (or a plain path) and the member part uses
-// backslashes or slashes as separators. Every function here may be called
-// from any thread at the same time.
+// "file:///a/b.tar.gz#gzip:#tar:x.png" or "file:///a/x.jpg.gz#gzip:", and
+// for the kinds read through libarchive "#7z:", "#rar:", "#xz:#tar:",
+// "#bzip2:#tar:", "#zstd:#tar:", "#xz:", "#bzip2:", "#zstd:"; the archive
+// part is a file URL (or a plain path) and the member part uses backslashes
+// or slashes as separators. Every function here may be called from any
+// thread at the same time.
 
 #include <wx/string.h>
 
@@ -19,10 +21,24 @@
 /// What a location names, as far as the engine can read it without the
 /// toolkit's virtual file system.
 struct pvArchiveLocation {
-  enum Kind { Plain, Zip, Tar, GzipTar, Gzip };
+  enum Kind {
+    Plain,
+    Zip,
+    Tar,
+    GzipTar,
+    Gzip,
+    SevenZip,
+    Rar,
+    XzTar,
+    Bzip2Tar,
+    ZstdTar,
+    Xz,
+    Bzip2,
+    Zstd
+  };
   Kind kind = Plain;
   wxString archivePath;  ///< local path of the archive (or of the plain file)
-  wxString member;       ///< "/"-separated, no leading "/" or "./"; empty for Plain and Gzip
+  wxString member;  ///< "/"-separated, no leading "/" or "./"; empty for Plain and single files
 };
 
 /// Splits a location into archive path, kind and member. False when the
@@ -35,11 +51,12 @@ bool pvParseArchiveLocation(const wxString& location, pvArchiveLocation& parsed)
 size_t pvGetArchiveMemberLimit();
 void pvSetArchiveMemberLimit(size_t bytes);
 
-/// Reads the member named by `location` into `bytes`. On failure returns
-/// false and sets `error` to a text for the user (already translated).
-/// Members whose names hold "#" and nested locations are found too: the
-/// first through the archive's own listing, the second through the toolkit's
-/// virtual file system, whose archive handlers must then be registered.
+/// Reads the member named by `location` into `bytes`, never holding more
+/// than the limit of it however much the archive inflates to. On failure
+/// returns false and sets `error` to a text for the user (already
+/// translated) that says what the member is when it is no file (a link, a
+/// device...). Members whose names hold "#" are found too. Archives inside
+/// archives are not opened: they would have to be unpacked whole first.
 bool pvReadArchiveMember(const wxString& location, std::vector<unsigned char>& bytes,
                          wxString& error);
 

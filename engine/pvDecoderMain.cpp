@@ -6,9 +6,6 @@
 // decode may take as its arguments (engine/pvDecoderProtocol.h). It serves one
 // request after another and ends when the program closes the socket.
 
-#include <wx/filesys.h>
-#include <wx/fs_arc.h>
-#include <wx/fs_filter.h>
 #include <wx/init.h>
 #include <wx/string.h>
 
@@ -24,12 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/pvArchiveListing.h"
 #include "engine/pvArchiveMember.h"
-#include "engine/pvPathBytes.h"
+#include "engine/pvArchiveReader.h"
 #include "engine/pvBitmapWire.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvDecoderProtocol.h"
 #include "engine/pvImageEngine.h"
+#include "engine/pvPathBytes.h"
 
 #ifdef PV_DECODER_FAULTS
 #include <cstdlib>
@@ -128,6 +127,22 @@ uint64_t Publish(SharedOut& out, FIBITMAP* dib) {
   return at && pvWriteBitmapWire(dib, at, size) ? size : 0;
 }
 
+// Lists the archive a listing request names into the shared memory; the
+// reply to send.
+std::string ListArchive(SharedOut& out, const pvDecoderRequest& request) {
+  pvArchiveListing listing;
+  pvListArchiveHere(pvPathFromBytes(request.location), pvArchiveLocation::Kind(request.archiveKind),
+                    listing);
+  const std::string bytes = listing.Serialize();
+  pvDecoderReply reply;
+  reply.listing = true;
+  if (unsigned char* at = out.Reserve(bytes.size())) {
+    std::copy(bytes.begin(), bytes.end(), at);
+    reply.bitmapSize = bytes.size();
+  }
+  return pvEncodeDecoderReply(reply);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,10 +161,6 @@ int main(int argc, char** argv) {
   pvUsePathBytesForFileNames();
   InitImageLibrary();
   pvSetDecodeMemoryLimit(memoryLimit);
-  // Nested archive members are opened through the toolkit's virtual file
-  // system, as in the program.
-  wxFileSystem::AddHandler(new wxArchiveFSHandler);
-  wxFileSystem::AddHandler(new wxFilterFSHandler);
 
   std::vector<wxString> messages;
   pvSetImageMessageHandler([&messages](const wxString& text, bool) { messages.push_back(text); });
@@ -161,6 +172,10 @@ int main(int argc, char** argv) {
     MisbehaveFor(request.location);
     messages.clear();
     pvSetArchiveMemberLimit(size_t(request.archiveMemberLimit));
+    if (request.listing) {
+      if (!pvSendAll(kDecoderSocketFd, ListArchive(shared, request))) break;
+      continue;
+    }
     FIBITMAP* dib = pvLoadFiBitmapInProcess(pvPathFromBytes(request.location), request.inArchive,
                                             request.width, request.height, request.fast);
     pvDecoderReply reply;

@@ -499,6 +499,69 @@ pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& requ
   return pvDecodeOutcome::Decoded;
 }
 
+pvDecodeOutcome pvDecoderPool::RunListOn(Worker& worker, const wxString& path, int kind,
+                                         std::vector<unsigned char>& listing, bool& sent,
+                                         std::chrono::milliseconds limit, long epoch) {
+  pvDecoderRequest wire;
+  wire.listing = true;
+  wire.archiveKind = kind;
+  wire.location = pvPathBytes(path);
+  wire.archiveMemberLimit = pvGetArchiveMemberLimit();
+  if (!worker.IsAlive()) return pvDecodeOutcome::Crashed;
+  sent = pvSendAll(worker.socket, pvEncodeDecoderRequest(wire));
+  if (!sent) return pvDecodeOutcome::Crashed;
+  ++requestCount;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (Interrupted(epoch)) return pvDecodeOutcome::Interrupted;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return pvDecodeOutcome::TimedOut;
+    pollfd answer{worker.socket, POLLIN, 0};
+    const int ready = ::poll(&answer, 1, int(std::min(left, kWaitSlice).count()) + 1);
+    if (ready > 0) break;
+    if (ready < 0 && errno != EINTR) return pvDecodeOutcome::Crashed;
+  }
+  pvDecoderReply reply;
+  const pvFrameRead read = pvReadDecoderReply(worker.socket, deadline, reply);
+  if (read == pvFrameRead::TimedOut) return pvDecodeOutcome::TimedOut;
+  if (read != pvFrameRead::Ok || !reply.listing) return pvDecodeOutcome::Crashed;
+  struct stat st {};
+  if (reply.bitmapSize == 0 || ::fstat(worker.memory, &st) != 0 ||
+      uint64_t(st.st_size) < reply.bitmapSize) {
+    return pvDecodeOutcome::Crashed;
+  }
+  void* view = ::mmap(nullptr, size_t(reply.bitmapSize), PROT_READ, MAP_SHARED, worker.memory, 0);
+  if (view == MAP_FAILED) return pvDecodeOutcome::Crashed;
+  const auto* bytes = static_cast<const unsigned char*>(view);
+  listing.assign(bytes, bytes + reply.bitmapSize);
+  ::munmap(view, size_t(reply.bitmapSize));
+  return pvDecodeOutcome::Decoded;
+}
+
+pvDecodeOutcome pvDecoderPool::ListArchive(const wxString& path, int kind,
+                                           std::vector<unsigned char>& listing) {
+  listing.clear();
+  const long epoch = gInterruptEpoch.load();
+  if (Interrupted(epoch)) return pvDecodeOutcome::Interrupted;
+  const std::chrono::milliseconds limit =
+      wxThread::IsMain() ? GetMainThreadTimeLimit() : GetTimeLimit();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool interrupted = false;
+    std::unique_ptr<Worker> worker = Acquire(epoch, interrupted);
+    if (interrupted) return pvDecodeOutcome::Interrupted;
+    if (!worker) return pvDecodeOutcome::Unavailable;
+    bool sent = false;
+    const pvDecodeOutcome outcome = RunListOn(*worker, path, kind, listing, sent, limit, epoch);
+    if (outcome != pvDecodeOutcome::Decoded && pvIsTraceEnabled()) {
+      pvTrace(wxString::Format("decoder %d failed listing %s", int(worker->pid), path));
+    }
+    Release(std::move(worker), outcome == pvDecodeOutcome::Decoded);
+    if (outcome != pvDecodeOutcome::Crashed || sent) return outcome;
+  }
+  return pvDecodeOutcome::Crashed;
+}
+
 pvDecodeOutcome pvDecoderPool::DecodeOnce(const pvDecodeRequest& request, FIBITMAP*& result,
                                           std::vector<wxString>& messages,
                                           std::chrono::milliseconds limit, long epoch) {

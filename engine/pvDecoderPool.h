@@ -66,6 +66,11 @@ class pvDecoderPool {
   pvDecodeOutcome Decode(const pvDecodeRequest& request, FIBITMAP*& result,
                          std::vector<wxString>& messages);
 
+  /// Lists the archive at `path` (its pvArchiveLocation::Kind in `kind`) in
+  /// a decoder process, under the same time and memory limits as a decode.
+  /// On Decoded, `listing` holds the serialized pvArchiveListing. Any thread.
+  pvDecodeOutcome ListArchive(const wxString& path, int kind, std::vector<unsigned char>& listing);
+
   /// Gives up every wait under way in Decode (each returns Interrupted and
   /// its decoder is ended); later decodes run as usual. Any thread.
   void InterruptWaits();
@@ -128,6 +133,9 @@ class pvDecoderPool {
   pvDecodeOutcome RunOn(Worker& worker, const pvDecodeRequest& request, FIBITMAP*& result,
                         std::vector<wxString>& messages, bool& sent,
                         std::chrono::milliseconds limit, long interruptEpoch);
+  pvDecodeOutcome RunListOn(Worker& worker, const wxString& path, int kind,
+                            std::vector<unsigned char>& listing, bool& sent,
+                            std::chrono::milliseconds limit, long interruptEpoch);
   void ForgetInheritedLocked();
   void ForgetFailures();
 

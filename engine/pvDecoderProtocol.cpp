@@ -11,8 +11,10 @@
 
 namespace {
 
-constexpr uint32_t kRequestMagic = 0x51525650;  // "PVRQ"
-constexpr uint32_t kReplyMagic = 0x50525650;    // "PVRP"
+constexpr uint32_t kRequestMagic = 0x51525650;      // "PVRQ"
+constexpr uint32_t kReplyMagic = 0x50525650;        // "PVRP"
+constexpr uint32_t kListRequestMagic = 0x514c5650;  // "PVLQ"
+constexpr uint32_t kListReplyMagic = 0x504c5650;    // "PVLP"
 // A location or a message longer than this is no real one.
 constexpr uint32_t kMaxText = 1u << 20;
 constexpr uint32_t kMaxMessages = 10000;
@@ -71,6 +73,13 @@ pvFrameRead GetText(int fd, std::string& text,
 
 std::string pvEncodeDecoderRequest(const pvDecoderRequest& request) {
   std::string out;
+  if (request.listing) {
+    Put(out, kListRequestMagic);
+    Put(out, request.archiveKind);
+    Put(out, request.archiveMemberLimit);
+    PutText(out, request.location.substr(0, kMaxText));
+    return out;
+  }
   Put(out, kRequestMagic);
   Put(out, uint32_t(request.inArchive ? 1 : 0));
   Put(out, request.width);
@@ -83,7 +92,7 @@ std::string pvEncodeDecoderRequest(const pvDecoderRequest& request) {
 
 std::string pvEncodeDecoderReply(const pvDecoderReply& reply) {
   std::string out;
-  Put(out, kReplyMagic);
+  Put(out, reply.listing ? kListReplyMagic : kReplyMagic);
   Put(out, uint32_t(reply.hasBitmap ? 1 : 0));
   Put(out, reply.bitmapSize);
   const size_t count = std::min<size_t>(reply.messages.size(), kMaxMessages);
@@ -97,6 +106,16 @@ pvFrameRead pvReadDecoderRequest(int fd, pvDecoderRequest& request) {
   uint32_t inArchive = 0;
   pvFrameRead r = Get(fd, magic, nullptr);
   if (r != pvFrameRead::Ok) return r;
+  request = pvDecoderRequest();
+  if (magic == kListRequestMagic) {
+    request.listing = true;
+    for (pvFrameRead step :
+         {Get(fd, request.archiveKind, nullptr), Get(fd, request.archiveMemberLimit, nullptr),
+          GetText(fd, request.location, nullptr)}) {
+      if (step != pvFrameRead::Ok) return step;
+    }
+    return pvFrameRead::Ok;
+  }
   if (magic != kRequestMagic) return pvFrameRead::Malformed;
   for (pvFrameRead step :
        {Get(fd, inArchive, nullptr), Get(fd, request.width, nullptr),
@@ -116,7 +135,8 @@ pvFrameRead pvReadDecoderReply(int fd, std::chrono::steady_clock::time_point dea
   uint32_t count = 0;
   pvFrameRead r = Get(fd, magic, &deadline);
   if (r != pvFrameRead::Ok) return r;
-  if (magic != kReplyMagic) return pvFrameRead::Malformed;
+  if (magic != kReplyMagic && magic != kListReplyMagic) return pvFrameRead::Malformed;
+  reply.listing = magic == kListReplyMagic;
   if ((r = Get(fd, hasBitmap, &deadline)) != pvFrameRead::Ok) return r;
   if ((r = Get(fd, reply.bitmapSize, &deadline)) != pvFrameRead::Ok) return r;
   if ((r = Get(fd, count, &deadline)) != pvFrameRead::Ok) return r;

@@ -11,6 +11,11 @@
 // bitmap block in the shared memory (engine/pvBitmapWire.h), then the
 // library's messages (UTF-8), each with its length. Both sides run the same
 // build, so numbers go in the machine's byte order.
+//
+// A listing request ("PVLQ": archive kind, archive path) asks for the
+// entries of an archive instead; its reply ("PVLP", same layout) has no
+// bitmap, and its size field gives the size of the listing
+// (engine/pvArchiveListing.h) in the shared memory.
 
 #include <chrono>
 #include <cstddef>
@@ -28,12 +33,18 @@ struct pvDecoderRequest {
   int32_t height = 0;
   int32_t fast = 0;
   uint64_t archiveMemberLimit = 0;
+  /// A listing request: `location` is the archive's path, `archiveKind` its
+  /// pvArchiveLocation::Kind.
+  bool listing = false;
+  int32_t archiveKind = 0;
 };
 
 struct pvDecoderReply {
   bool hasBitmap = false;
   uint64_t bitmapSize = 0;
   std::vector<std::string> messages;  ///< UTF-8
+  /// The reply to a listing request: bitmapSize is the listing's size.
+  bool listing = false;
 };
 
 std::string pvEncodeDecoderRequest(const pvDecoderRequest& request);

@@ -160,21 +160,6 @@ TEST(ArchiveMember, ZipEntryStoredWithBackslashes) {
   EXPECT_EQ(20u, FreeImage_GetWidth(dib.get()));
 }
 
-TEST(ArchiveMember, NestedArchiveOpensThroughTheFileSystem) {
-  wxFileSystem::AddHandler(new wxArchiveFSHandler);
-  pvTempDir dir;
-  const wxString inner = dir.Join("inner.zip");
-  ASSERT_TRUE(pvWriteZip(inner, {{"deep/p.png", PictureBytes("png", 24, 12)}}));
-  const wxString outer = dir.Join("outer.zip");
-  ASSERT_TRUE(pvWriteZip(outer, {{"inner.zip", pvReadFile(inner)}}));
-  pvBitmapPtr dib(LoadFiBitmap(pvFileUrl(outer) + "#zip:inner.zip#zip:deep\\p.png", true, 0, 0, 0));
-  EXPECT_TRUE(dib);
-  if (dib) {
-    EXPECT_EQ(24u, FreeImage_GetWidth(dib.get()));
-  }
-  wxFileSystem::CleanUpHandlers();
-}
-
 TEST(ArchiveMember, MembersBeyondTheLimitAreRefusedWithAMessage) {
   pvTempDir dir;
   const std::string png = PictureBytes("jpg", 400, 400);
@@ -236,7 +221,7 @@ TEST(ArchiveMember, BrokenArchivesFailWithAMessage) {
       pvFileUrl(dir.Join("folder.zip")) + "#zip:p.jpg",
       pvFileUrl(cutTgz) + "#gzip:#tar:p.jpg",
       pvFileUrl(zip) + "#zip:",
-      pvFileUrl(zip) + "#rar:p.jpg",
+      pvFileUrl(zip) + "#arj:p.jpg",
       "http://example.invalid/a.zip#zip:p.jpg",
   };
   pvTakeImageMessages();
@@ -270,7 +255,9 @@ TEST(ArchiveLocation, ParsesTheLocationSyntax) {
       {"/plain/path/a.zip#zip:x.jpg", true, pvArchiveLocation::Zip, "/plain/path/a.zip", "x.jpg"},
       {"file:///single.jpg", true, pvArchiveLocation::Plain, "/single.jpg", ""},
       {"file:///a.zip#zip:", false, pvArchiveLocation::Zip, "", ""},
-      {"file:///a.rar#rar:x.jpg", false, pvArchiveLocation::Plain, "", ""},
+      {"file:///a.rar#rar:x.jpg", true, pvArchiveLocation::Rar, "/a.rar", "x.jpg"},
+      {"file:///a.tar.xz#xz:#tar:d\\x.jpg", true, pvArchiveLocation::XzTar, "/a.tar.xz", "d/x.jpg"},
+      {"file:///a.arj#arj:x.jpg", false, pvArchiveLocation::Plain, "", ""},
       {"http://host/a.zip#zip:x.jpg", false, pvArchiveLocation::Plain, "", ""},
       {"", false, pvArchiveLocation::Plain, "", ""},
   };

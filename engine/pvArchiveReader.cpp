@@ -1,0 +1,368 @@
+#include "engine/pvArchiveReader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/pvArchiveNaming.h"
+#include "engine/pvArchiveZipIndex.h"
+#include "engine/pvDecoderPool.h"
+#include "engine/pvPathBytes.h"
+
+namespace {
+
+using EntryType = pvArchiveListing::EntryType;
+
+constexpr size_t kChunk = size_t(256) << 10;
+
+struct ArchiveCloser {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
+
+// Archives that store names as UTF-16 (7z, some zips and rars) can only be
+// named in a UTF-8 locale; this thread reads in one, whatever the program's
+// locale is.
+class Utf8Names {
+ public:
+  Utf8Names() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    if (utf8) previous = uselocale(utf8);
+  }
+  ~Utf8Names() {
+    if (previous) uselocale(previous);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t previous = locale_t(nullptr);
+};
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ErrorOf(archive* a) {
+  const char* text = archive_error_string(a);
+  return text ? text : std::string();
+}
+
+// Only readers that work from the archive's own bytes: the catch-all sets
+// would also take formats that name files on this machine (mtree) or start
+// external programs for some filters.
+// `opened` is false when the reader gave up at once; the archive is kept to
+// tell why.
+ArchivePtr OpenArchive(const std::string& path, bool single, bool& opened) {
+  opened = false;
+  ArchivePtr a(archive_read_new());
+  if (!a) return a;
+  archive* r = a.get();
+  archive_read_support_filter_gzip(r);
+  archive_read_support_filter_bzip2(r);
+  archive_read_support_filter_xz(r);
+  archive_read_support_filter_lzma(r);
+  archive_read_support_filter_zstd(r);
+  archive_read_support_filter_compress(r);
+  if (single) {
+    archive_read_support_format_raw(r);
+  } else {
+    archive_read_support_format_zip(r);
+    archive_read_support_format_tar(r);
+    archive_read_support_format_7zip(r);
+    archive_read_support_format_rar(r);
+    archive_read_support_format_rar5(r);
+  }
+  opened = archive_read_open_filename(r, path.c_str(), 64 * 1024) == ARCHIVE_OK;
+  return a;
+}
+
+// The entry's name as bytes: UTF-8 where the archive says what its names
+// are, else the bytes as stored.
+bool NameOf(archive_entry* entry, std::string& name) {
+  const char* text = archive_entry_pathname_utf8(entry);
+  if (!text) text = archive_entry_pathname(entry);
+  if (!text) return false;
+  name = pvArchiveNormalName(text);
+  return true;
+}
+
+EntryType TypeOf(archive_entry* entry) {
+  if (archive_entry_hardlink(entry)) return EntryType::Link;
+  switch (archive_entry_filetype(entry)) {
+    case AE_IFREG:
+      return EntryType::File;
+    case AE_IFDIR:
+      return EntryType::Folder;
+    case AE_IFLNK:
+      return EntryType::SymbolicLink;
+    case AE_IFCHR:
+    case AE_IFBLK:
+      return EntryType::Device;
+    case AE_IFIFO:
+      return EntryType::Pipe;
+    default:
+      return EntryType::Other;
+  }
+}
+
+uint64_t SizeOf(archive_entry* entry) {
+  if (!archive_entry_size_is_set(entry)) return 0;
+  const la_int64_t size = archive_entry_size(entry);
+  return size > 0 ? uint64_t(size) : 0;
+}
+
+bool Encrypted(archive_entry* entry) {
+  return archive_entry_is_data_encrypted(entry) || archive_entry_is_metadata_encrypted(entry);
+}
+
+// True once the reader has recognised a format or a compression: a failure
+// after that is damage, not a file of another kind.
+bool Recognised(archive* a) {
+  return archive_format(a) != 0 || archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE;
+}
+
+std::string SingleName(const wxString& path) {
+  return pvArchiveNormalName(pvPathBytes(pvArchiveSingleName(path.AfterLast('/'))));
+}
+
+// Reads the current entry's data into `bytes`, stopping as soon as more
+// than `limit` bytes have come out, whatever the entry declared.
+pvArchiveRead ReadData(archive* a, size_t limit, std::vector<unsigned char>& bytes) {
+  pvArchiveRead result;
+  result.outcome = pvArchiveRead::Ok;
+  const size_t cap = limit + 1;
+  size_t used = 0;
+  for (;;) {
+    const size_t room = std::min(kChunk, cap - used);
+    if (room == 0) {
+      bytes.clear();
+      bytes.shrink_to_fit();
+      result.outcome = pvArchiveRead::TooLarge;
+      result.atLeast = true;
+      result.size = limit;
+      return result;
+    }
+    if (bytes.capacity() < used + room)
+      bytes.reserve(std::min(std::max(used + room, bytes.capacity() * 2), cap));
+    bytes.resize(used + room);
+    const la_ssize_t got = archive_read_data(a, bytes.data() + used, room);
+    if (got < 0) {
+      // A damaged tail still leaves most of a picture worth showing.
+      result.detail = ErrorOf(a);
+      if (used == 0) {
+        bytes.clear();
+        result.outcome = pvArchiveRead::Damaged;
+        return result;
+      }
+      break;
+    }
+    if (got == 0) break;
+    used += size_t(got);
+  }
+  bytes.resize(used);
+  return result;
+}
+
+pvArchiveRead FromZipIndex(const pvArchiveZipIndex& index, const std::string& member, size_t limit,
+                           std::vector<unsigned char>& bytes, bool& tryOther) {
+  tryOther = false;
+  pvArchiveRead result;
+  const pvArchiveZipIndex::Entry* entry = index.Find(member);
+  if (!entry) entry = index.Find(member + "/");
+  if (!entry) {
+    result.outcome = pvArchiveRead::NotFound;
+    return result;
+  }
+  result.type = entry->type;
+  result.size = entry->size;
+  if (entry->type != EntryType::File) {
+    result.outcome = pvArchiveRead::NotAFile;
+    return result;
+  }
+  switch (index.Read(*entry, limit, bytes, result.atLeast, result.detail)) {
+    case pvArchiveZipIndex::ReadResult::Ok:
+      result.outcome = pvArchiveRead::Ok;
+      break;
+    case pvArchiveZipIndex::ReadResult::TooLarge:
+      result.outcome = pvArchiveRead::TooLarge;
+      if (result.atLeast) result.size = limit;
+      break;
+    case pvArchiveZipIndex::ReadResult::Damaged:
+      result.outcome = pvArchiveRead::Damaged;
+      break;
+    case pvArchiveZipIndex::ReadResult::Encrypted:
+      result.outcome = pvArchiveRead::Encrypted;
+      break;
+    case pvArchiveZipIndex::ReadResult::CannotOpen:
+      result.outcome = pvArchiveRead::CannotOpen;
+      break;
+    case pvArchiveZipIndex::ReadResult::Unsupported:
+      tryOther = true;
+      break;
+  }
+  return result;
+}
+
+}  // namespace
+
+void pvListArchiveHere(const wxString& path, pvArchiveLocation::Kind kind,
+                       pvArchiveListing& listing) {
+  listing = pvArchiveListing();
+  const std::string file = pvPathBytes(path);
+  if (!IsRegularFile(file)) {
+    listing.status = pvArchiveListing::Status::CannotOpen;
+    return;
+  }
+  if (kind == pvArchiveLocation::Plain) {
+    pvArchiveListing::Entry entry;
+    entry.name = pvArchiveNormalName(pvPathBytes(path.AfterLast('/')));
+    listing.Add(entry);
+    return;
+  }
+  if (kind == pvArchiveLocation::Zip) {
+    std::string detail;
+    if (auto index = pvArchiveZipIndex::Cached(file, detail)) {
+      for (const pvArchiveZipIndex::Entry& zipEntry : index->Entries()) {
+        pvArchiveListing::Entry entry;
+        entry.name = zipEntry.name;
+        entry.type = zipEntry.type;
+        entry.size = zipEntry.size;
+        entry.encrypted = zipEntry.Encrypted();
+        if (!listing.Add(std::move(entry))) return;
+      }
+      if (index->Truncated()) listing.status = pvArchiveListing::Status::TooMany;
+      if (index->Damaged()) {
+        listing.status = pvArchiveListing::Status::Damaged;
+        listing.detail = "the zip directory is damaged";
+      }
+      return;
+    }
+    // No central directory: the archive may be cut short, or be another
+    // kind under a zip's name (comic books often are); read it as it comes.
+  }
+  const bool single = pvArchiveIsSingle(kind);
+  const Utf8Names names;
+  bool opened = false;
+  ArchivePtr a = OpenArchive(file, single, opened);
+  if (!a || !opened) {
+    listing.status = a && Recognised(a.get()) ? pvArchiveListing::Status::Damaged
+                                              : pvArchiveListing::Status::NotArchive;
+    if (a) listing.detail = ErrorOf(a.get());
+    return;
+  }
+  archive_entry* header = nullptr;
+  for (;;) {
+    const int status = archive_read_next_header(a.get(), &header);
+    if (status == ARCHIVE_EOF) break;
+    if (status < ARCHIVE_WARN) {
+      // Nothing recognised at all: not an archive of a kind we read.
+      listing.status = listing.entries.empty() && !Recognised(a.get())
+                           ? pvArchiveListing::Status::NotArchive
+                           : pvArchiveListing::Status::Damaged;
+      listing.detail = ErrorOf(a.get());
+      return;
+    }
+    pvArchiveListing::Entry entry;
+    if (single) {
+      entry.name = SingleName(path);
+    } else if (!NameOf(header, entry.name)) {
+      continue;
+    }
+    entry.type = TypeOf(header);
+    entry.size = SizeOf(header);
+    entry.encrypted = Encrypted(header);
+    if (!listing.Add(std::move(entry)) || single) return;
+  }
+}
+
+void pvListArchive(const wxString& path, pvArchiveLocation::Kind kind, pvArchiveListing& listing) {
+  if (pvIsDecoderProcess()) {
+    pvListArchiveHere(path, kind, listing);
+    return;
+  }
+  std::vector<unsigned char> bytes;
+  switch (pvDecoderPool::Get().ListArchive(path, int(kind), bytes)) {
+    case pvDecodeOutcome::Decoded:
+      if (!listing.Parse(bytes.data(), bytes.size())) {
+        listing = pvArchiveListing();
+        listing.status = pvArchiveListing::Status::Failed;
+      }
+      return;
+    case pvDecodeOutcome::Unavailable:
+      pvListArchiveHere(path, kind, listing);
+      return;
+    default:
+      listing = pvArchiveListing();
+      listing.status = pvArchiveListing::Status::Failed;
+      return;
+  }
+}
+
+pvArchiveRead pvReadArchiveEntry(const wxString& path, pvArchiveLocation::Kind kind,
+                                 const std::string& member, size_t limit,
+                                 std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  pvArchiveRead result;
+  const std::string file = pvPathBytes(path);
+  if (!IsRegularFile(file)) return result;
+  if (kind == pvArchiveLocation::Zip) {
+    std::string detail;
+    if (auto index = pvArchiveZipIndex::Cached(file, detail)) {
+      bool tryOther = false;
+      result = FromZipIndex(*index, member, limit, bytes, tryOther);
+      if (!tryOther) return result;
+    }
+  }
+  const bool single = pvArchiveIsSingle(kind);
+  const Utf8Names names;
+  bool opened = false;
+  ArchivePtr a = OpenArchive(file, single, opened);
+  if (!a || !opened) {
+    result.outcome = a && Recognised(a.get()) ? pvArchiveRead::Damaged : pvArchiveRead::NotArchive;
+    if (a) result.detail = ErrorOf(a.get());
+    return result;
+  }
+  archive_entry* header = nullptr;
+  bool seen = false;
+  for (;;) {
+    const int status = archive_read_next_header(a.get(), &header);
+    if (status == ARCHIVE_EOF) break;
+    if (status < ARCHIVE_WARN) {
+      result.outcome =
+          !seen && !Recognised(a.get()) ? pvArchiveRead::NotArchive : pvArchiveRead::Damaged;
+      result.detail = ErrorOf(a.get());
+      return result;
+    }
+    seen = true;
+    std::string name;
+    // A folder entry ends with "/"; asked for by its name, it says what it is.
+    if (!single && (!NameOf(header, name) || (name != member && name != member + "/"))) continue;
+    result.type = TypeOf(header);
+    result.size = SizeOf(header);
+    if (result.type != EntryType::File) {
+      result.outcome = pvArchiveRead::NotAFile;
+      return result;
+    }
+    if (Encrypted(header)) {
+      result.outcome = pvArchiveRead::Encrypted;
+      return result;
+    }
+    if (result.size > limit) {
+      result.outcome = pvArchiveRead::TooLarge;
+      return result;
+    }
+    const uint64_t declared = result.size;
+    result = ReadData(a.get(), limit, bytes);
+    result.type = EntryType::File;
+    if (result.outcome != pvArchiveRead::TooLarge) result.size = declared;
+    return result;
+  }
+  result.outcome = pvArchiveRead::NotFound;
+  return result;
+}

@@ -14,6 +14,7 @@
 #include "engine/pvLoadThread.h"
 #include "engine/pvPrefetchOrder.h"
 #include "frame/pvCommandIds.h"
+#include "frame/pvFileOperation.h"
 #include "frame/pvFrame.h"
 #include "view/pvSingleScrolled.h"
 
@@ -83,6 +84,9 @@ void pvGenericDirCtrl::ExpandDir(wxTreeItemId parentId) {
 
   wxBusyCursor busy;
   wxLogNull quiet;  // an unreadable folder simply lists nothing
+  // What a killed copy, move or save left behind goes before anyone sees it;
+  // one more pass over names already in memory costs next to nothing.
+  pvRemoveStaleTemporaries(data->m_path);
   const int hidden = GetShowHidden() ? wxDIR_HIDDEN : 0;
   std::vector<wxString> dirs, files;
   wxDir dir(data->m_path);

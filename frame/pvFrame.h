@@ -9,7 +9,10 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include <functional>
+
 #include "browse/pvThumbnailHost.h"
+#include "frame/pvFileOperation.h"
 #include "frame/pvHistory.h"
 #include "view/pvViewHost.h"
 
@@ -141,6 +144,27 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost {
   /// failure. True when renamed.
   bool RenameFile(const wxString& oldPath, const wxString& newPath, bool overwrite);
 
+  // File commands (pvFrameFileOps.cpp). Each reports in the status bar.
+  /// The file clipboard takes `path` as a cut or a copy, here and on the
+  /// desktop's clipboard. Always true.
+  bool SetFileClipboard(const wxString& path, bool cut);
+  /// Copies (moves when `cut`) each of `paths` into `destination`, numbering
+  /// a name that is taken; `lastPlaced` receives where the last one went.
+  /// False only when a folder was to be moved into itself (then nothing of
+  /// the rest is done).
+  bool CopyMoveFiles(const wxArrayString& paths, const wxString& destination, bool cut,
+                     wxString* lastPlaced);
+  /// One copy or move of `source` into `folder`, with the gauge and
+  /// Interrupt; `placed` gets the new path, `reason` the system's words.
+  bool ShellCopyMove(const wxString& source, const wxString& folder, bool cut, wxString* placed,
+                     wxString* reason);
+  /// Moves `path` to the trash (`recycle`) or deletes it for good; where its
+  /// disk has no trash, asks before deleting for good. True unless it failed.
+  bool ShellDelete(const wxString& path, bool recycle);
+  /// "Delete File" on the folder tree's selection; `recycle` false deletes
+  /// for good after asking.
+  bool DeleteSelected(bool recycle);
+
   // The window tree; all children of this window, destroyed with it.
   wxSplitterWindow* mainSplitter = nullptr;
   wxSplitterWindow* leftSplitter = nullptr;
@@ -208,6 +232,25 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost {
   bool Opacity();
   bool SlideShow();
   bool NewDirectory();
+  // File commands (pvFrameFileOps.cpp).
+  bool FileCommand(int id);
+  bool CutOrCopy(bool cut);
+  bool Paste();
+  bool MoveOrCopyTo(bool move);
+  bool Save();
+  bool SaveAs();
+  // The folder tree's selection, or empty (and said why) where the file
+  // commands may not act: on a picture inside an archive.
+  wxString FileCommandPath();
+  // True (with a beep) while a file operation runs.
+  bool RefuseWhileFileOperationRuns();
+  // Runs `work` on a worker thread while this thread keeps the window
+  // answering, the gauge counting `range` files and Interrupt cancelling.
+  pvFileOpResult RunFileOperation(pvFileOperation& operation, int range,
+                                  const std::function<pvFileOpResult()>& work);
+  void OnCloseDuringFileOperation(wxCloseEvent& event);
+  // The files cut or copied on the desktop's clipboard, if it holds any.
+  bool ReadDesktopClipboard(wxArrayString* paths, bool* cut);
   bool Rename();
   bool ChooseLanguage();
   bool EditFavorite();
@@ -260,6 +303,11 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost {
   long slideShowIntervalMs = 0;
   // The picture the show stood on before its last step.
   wxString slideShowLast;
+  // The file operation running inside a command, if any.
+  pvFileOperation* runningOperation = nullptr;
+  bool closeAfterFileOperation = false;
+  bool lastOperationCancelled = false;
+  wxString lastOperationError;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -104,6 +104,15 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
       return NewDirectory();
     case pvID_RENAME_FILE:
       return Rename();
+    case pvID_SAVE:
+    case pvID_SAVE_AS:
+    case pvID_CUT_FILE:
+    case pvID_COPY_FILE:
+    case pvID_PASTE_FILE:
+    case pvID_DELETE_FILE:
+    case pvID_MOVE_FILE_TO:
+    case pvID_COPY_FILE_TO:
+      return FileCommand(id);
     case pvID_LANGUAGE:
       return ChooseLanguage();
     case pvID_SET_FAVORITE:
@@ -338,6 +347,7 @@ bool pvFrame::NewDirectory() {
 
 bool pvFrame::Rename() {
   if (!dirCtrl) return false;
+  if (archiveShown && FileCommandPath().empty()) return true;
   const wxString path = dirCtrl->GetPath();
   wxTreeCtrl* tree = dirCtrl->GetTreeCtrl();
   const wxTreeItemId item = tree ? tree->GetSelection() : wxTreeItemId();

@@ -63,6 +63,14 @@ class pvSingleScrolled : public wxScrolledWindow {
   /// selection covers no pixel of the picture.
   bool Crop(bool paintNow);
 
+  /// Writes the working bitmap, with every edit made in memory, to `path` in
+  /// the format its extension names. With `confirm` it asks first (about
+  /// overwriting the shown file, then about what may be lost). The file
+  /// there is replaced only by a complete new one; a failure leaves it as it
+  /// was and says why in the status bar. True when the file was written;
+  /// then the cache holds the working bitmap for the shown location.
+  bool SavePicture(const wxString& path, bool confirm);
+
   /// Enters or leaves full screen: frame decorations, panes, background,
   /// opacity, the context menu's status-bar item and the cursor.
   void SetFullScreen(bool on);

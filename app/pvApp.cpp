@@ -30,6 +30,7 @@
 #include "app/pvCatalogueLoader.h"
 #include "app/pvCommandLine.h"
 #include "app/pvFirstPicture.h"
+#include "browse/pvGenericDirCtrl.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
@@ -270,9 +271,10 @@ bool pvApp::OnInit() {
     return false;
   }
 
-  // Started before anything else, so that it runs while the window is built.
+  // Started before anything else, so that they run while the window is built.
   const wxString firstPicture = FirstLocatedFile(commands);
   if (!firstPicture.empty()) FirstPicture().Start(firstPicture, StateName(initState));
+  pvGenericDirCtrl::ReadFileTypesAhead();
 
   loaderStopRequest = false;
   quitting = false;

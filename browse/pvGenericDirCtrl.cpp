@@ -5,8 +5,10 @@
 #include <wx/dnd.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
+#include <wx/mimetype.h>
 #include <wx/utils.h>
 
+#include <thread>
 #include <vector>
 
 #include "app/pvApp.h"
@@ -31,6 +33,19 @@ int CompareNames(const wxString& a, const wxString& b) {
   return c != 0 ? c : a.Cmp(b);
 }
 
+std::thread& FileTypeReader() {
+  static std::thread reader;
+  return reader;
+}
+
+// The folder the toolkit's tree starts at, once the file types its icons
+// need are read. None: folding the tree again right after (as the
+// constructor must) would throw the toolkit's listing of it away.
+wxString StartFolder() {
+  if (FileTypeReader().joinable()) FileTypeReader().join();
+  return wxString();
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
@@ -40,7 +55,7 @@ wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
                 EVT_CONTEXT_MENU(pvGenericDirCtrl::OnContextMenu) wxEND_EVENT_TABLE()
 
                     pvGenericDirCtrl::pvGenericDirCtrl(wxWindow* parent, pvFrame* frame)
-    : wxGenericDirCtrl(parent, wxID_ANY, "/", wxDefaultPosition, kInitialSize,
+    : wxGenericDirCtrl(parent, wxID_ANY, StartFolder(), wxDefaultPosition, kInitialSize,
                        wxSUNKEN_BORDER | wxDIRCTRL_SHOW_FILTERS, pvDirFilterString(), 0),
       frame(frame) {
   BuildContextMenu();
@@ -58,6 +73,16 @@ wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
 }
 
 pvGenericDirCtrl::~pvGenericDirCtrl() { delete contextMenu; }
+
+void pvGenericDirCtrl::ReadFileTypesAhead() {
+  if (FileTypeReader().joinable() || !wxTheMimeTypesManager) return;
+  // Only the database is read here; the icons themselves come from the
+  // toolkit on the GUI thread when the tree is made.
+  FileTypeReader() = std::thread([] {
+    wxLogNull quiet;
+    delete wxTheMimeTypesManager->GetFileTypeFromMimeType("application/x-executable");
+  });
+}
 
 wxString pvGenericDirCtrl::ItemPath(const wxTreeItemId& item) const {
   if (!item.IsOk()) return wxString();

@@ -19,6 +19,12 @@ class pvGenericDirCtrl : public wxGenericDirCtrl {
   pvGenericDirCtrl(wxWindow* parent, pvFrame* frame);
   ~pvGenericDirCtrl() override;
 
+  /// Starts reading the desktop's file types, which the tree's icons need,
+  /// on a thread of its own; the first tree made waits for it. Reading them
+  /// takes longer than building the rest of the main window, so the program
+  /// calls this first thing.
+  static void ReadFileTypesAhead();
+
   /// Selects `path`; for a folder, then its first file. True when a file is
   /// selected at the end; false with the deepest existing item selected.
   bool LocatePath(const wxString& path);

@@ -5,11 +5,21 @@
 
 #include "engine/pvImageEngine.h"
 
+namespace {
+
+// Every kind the archive tree opens: zip, tar and gzip, comic books, 7z, rar
+// and tars compressed otherwise.
+const char* const kArchivePatterns =
+    "*.zip;*.tar;*.gz;*.tgz;*.cbz;*.cbt;*.7z;*.cb7;*.rar;*.cbr;*.xz;*.txz;*.bz2;*.tbz;*.tbz2;"
+    "*.zst;*.tzst";
+
+}  // namespace
+
 wxString pvDirFilterString() {
   wxString list = GetSupportedWildcard();
   if (list.StartsWith("|")) list.Remove(0, 1);
-  return "Image Files" + wxString::Format("(%s)", list) + "|" + list +
-         "|Archive Files(*.zip;*.tar;*.gz)|*.zip;*.tar;*.gz" + "|All Files(*.*)|*.*";
+  return "Image Files" + wxString::Format("(%s)", list) + "|" + list + "|Archive Files(" +
+         kArchivePatterns + ")|" + kArchivePatterns + "|All Files(*.*)|*.*";
 }
 
 wxArrayString pvDirFilterPatterns(const wxString& filter, int index) {

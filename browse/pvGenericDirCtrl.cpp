@@ -17,6 +17,7 @@
 #include "engine/pvPrefetchOrder.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFileOperation.h"
+#include "browse/pvVirtualDirCtrl.h"
 #include "frame/pvFrame.h"
 #include "view/pvSingleScrolled.h"
 
@@ -290,6 +291,7 @@ void pvGenericDirCtrl::OnSelChanged(wxTreeEvent& event) {
   const wxString path = GetFilePath();
   if (filter == 1 || (filter == 2 && archiveMode)) {
     // The archive tree opens archives itself; the view is left alone.
+    if (frame && frame->archiveCtrl) frame->archiveCtrl->OpenArchive(path);
   } else if (path.empty()) {
     app.SetFileSelected(false);
   } else {

@@ -1,4 +1,5 @@
 #include "app/pvApp.h"
+#include "browse/pvVirtualDirCtrl.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "frame/pvStatusBar.h"
@@ -6,6 +7,9 @@
 
 void pvFrame::ShowThumbPicture(const wxString& location, bool archiveMember) {
   if (archiveMember) {
+    // The archive tree follows, so the next step starts from this picture.
+    const wxString label = location.Mid(location.find_last_of("\\/") + 1);
+    if (archiveShown && archiveCtrl && archiveCtrl->SelectMember(label)) return;
     if (pictureView) pictureView->ShowPicture(location, true, false);
     return;
   }

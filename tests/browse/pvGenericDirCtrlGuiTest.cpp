@@ -72,7 +72,7 @@ TEST(DirFilter, StringAndCaseFreeMatching) {
   const wxString filter = pvDirFilterString();
   EXPECT_TRUE(filter.StartsWith("Image Files(*."));
   EXPECT_TRUE(
-      filter.EndsWith("|Archive Files(*.zip;*.tar;*.gz)|*.zip;*.tar;*.gz|All Files(*.*)|*.*"));
+      filter.EndsWith("|Archive Files(*.zip;*.tar;*.gz;*.tgz;*.cbz;*.cbt;*.7z;*.cb7;*.rar;*.cbr;*.xz;*.txz;*.bz2;*.tbz;*.tbz2;*.zst;*.tzst)|*.zip;*.tar;*.gz;*.tgz;*.cbz;*.cbt;*.7z;*.cb7;*.rar;*.cbr;*.xz;*.txz;*.bz2;*.tbz;*.tbz2;*.zst;*.tzst|All Files(*.*)|*.*"));
   const wxArrayString images = pvDirFilterPatterns(filter, 0);
   ASSERT_FALSE(images.empty());
   EXPECT_TRUE(pvDirFilterPatterns(filter, 3).empty());

@@ -67,6 +67,9 @@ FIBITMAP* pvBitmapCache::GetFiBitmap(wxString location, bool inArchive, int widt
   if (fullQuality) *fullQuality = fast == 0;
   Trace("%s GetFiBitmap: getting %s, size=%dx%d, fast=%d", location, width, height, fast);
   Trace("%s GetFiBitmap: getting lock for check");
+  bool hit = false;
+  FIBITMAP* copy = nullptr;
+  std::vector<pvImageMessage> hitMessages;
   {
     wxMutexLocker lock(cacheLock);
     Trace("%s GetFiBitmap: got lock for check");
@@ -89,31 +92,55 @@ FIBITMAP* pvBitmapCache::GetFiBitmap(wxString location, bool inArchive, int widt
         MoveToEnd(location);
         // Only full-quality pictures are ever stored.
         if (fullQuality) *fullQuality = true;
-        FIBITMAP* copy = entry.bitmap ? FreeImage_Clone(entry.bitmap) : nullptr;
+        copy = entry.bitmap ? FreeImage_Clone(entry.bitmap) : nullptr;
+        hit = true;
+        hitMessages.swap(entry.messages);
         Trace("%s GetFiBitmap: unlock");
-        return copy;
+      } else {
+        EraseBmpHash(location);
       }
-      EraseBmpHash(location);
     }
-    Trace("%s GetFiBitmap: miss! hash_size=%d", int(cache.size()));
-    Trace("%s GetFiBitmap: unlock");
+    if (!hit) {
+      Trace("%s GetFiBitmap: miss! hash_size=%d", int(cache.size()));
+      Trace("%s GetFiBitmap: unlock");
+    }
+  }
+  if (hit) {
+    // The loader's messages about a picture it decoded ahead are shown when
+    // the picture is first asked for by a new show (fast); a picture shown
+    // again after its preview has already said them. Outside the lock: the
+    // GUI's handler may show a message box.
+    if (fast != 0) pvRouteImageMessages(hitMessages);
+    return copy;
   }
 
   if (fast != 0) {
     Prepend(location, inArchive, width, height, rotation);
     if (AwaitLoader(location, inArchive, width, height, rotation)) {
-      wxMutexLocker lock(cacheLock);
-      auto it = cache.find(location);
-      if (it != cache.end() && it->second.width == width && it->second.height == height) {
-        Trace("%s GetFiBitmap: the loader's %s", location);
-        MoveToEnd(location);
-        const int difference = rotation - it->second.rotation;
-        FIBITMAP* bitmap = it->second.bitmap;
-        if (!bitmap) return nullptr;
-        if (fullQuality) *fullQuality = true;
-        if (ReduceTurns(difference) == 0) return FreeImage_Clone(bitmap);
-        return pvRotateQuarterTurns(bitmap, difference);
+      bool stored = false;
+      FIBITMAP* result = nullptr;
+      std::vector<pvImageMessage> messages;
+      {
+        wxMutexLocker lock(cacheLock);
+        auto it = cache.find(location);
+        if (it != cache.end() && it->second.width == width && it->second.height == height) {
+          Trace("%s GetFiBitmap: the loader's %s", location);
+          stored = true;
+          MoveToEnd(location);
+          // What the loader's decode said is this caller's to show, once.
+          messages.swap(it->second.messages);
+          const int difference = rotation - it->second.rotation;
+          FIBITMAP* bitmap = it->second.bitmap;
+          if (bitmap) {
+            if (fullQuality) *fullQuality = true;
+            result = ReduceTurns(difference) == 0 ? FreeImage_Clone(bitmap)
+                                                  : pvRotateQuarterTurns(bitmap, difference);
+          }
+        }
       }
+      // Routed outside the lock: the GUI's handler may show a message box.
+      pvRouteImageMessages(messages);
+      if (stored) return result;
     }
   }
 
@@ -123,8 +150,8 @@ FIBITMAP* pvBitmapCache::GetFiBitmap(wxString location, bool inArchive, int widt
   Trace("%s GetFiBitmap: getting lock for update");
   wxMutexLocker lock(cacheLock);
   Trace("%s GetFiBitmap: got lock for update");
-  AddBmpHash(location, pvCacheEntry{width, height, ReduceTurns(rotation), bitmap});
-  FIBITMAP* copy = bitmap ? FreeImage_Clone(bitmap) : nullptr;
+  AddBmpHash(location, pvCacheEntry{width, height, ReduceTurns(rotation), bitmap, {}});
+  copy = bitmap ? FreeImage_Clone(bitmap) : nullptr;
   Trace("%s GetFiBitmap: unlock");
   return copy;
 }
@@ -249,9 +276,17 @@ pvLoadStep pvBitmapCache::LoadNext(wxString* location) {
     decoding = true;
   }
   Trace("%s Entry: %s, size=%dx%d", request.location, request.width, request.height);
-  FIBITMAP* bitmap = DecodeTurned(request.location, request.inArchive, request.width,
-                                  request.height, request.rotation, 0);
-  StoreLoaded(request, bitmap);
+  FIBITMAP* bitmap = nullptr;
+  std::vector<pvImageMessage> messages;
+  {
+    // The picture's messages must not be lost on this thread: the entry
+    // keeps them for whoever first asks for the picture (GetFiBitmap).
+    pvImageMessageCollector collector;
+    bitmap = DecodeTurned(request.location, request.inArchive, request.width, request.height,
+                          request.rotation, 0);
+    messages = collector.Take();
+  }
+  StoreLoaded(request, bitmap, std::move(messages));
   wxMutexLocker lock(queueLock);
   decoding = false;
   current = pvLoadRequest();
@@ -264,7 +299,8 @@ void pvBitmapCache::Seed(const wxString& location, bool inArchive, int width, in
   StoreLoaded(pvLoadRequest{location, inArchive, width, height, rotation, false}, bitmap);
 }
 
-void pvBitmapCache::StoreLoaded(const pvLoadRequest& request, FIBITMAP* bitmap) {
+void pvBitmapCache::StoreLoaded(const pvLoadRequest& request, FIBITMAP* bitmap,
+                                std::vector<pvImageMessage> messages) {
   Trace("%s Entry: getting lock for update");
   wxMutexLocker lock(cacheLock);
   Trace("%s Entry: got lock for update");
@@ -277,7 +313,8 @@ void pvBitmapCache::StoreLoaded(const pvLoadRequest& request, FIBITMAP* bitmap) 
     EraseBmpHash(oldest);
   }
   AddBmpHash(request.location,
-             pvCacheEntry{request.width, request.height, ReduceTurns(request.rotation), bitmap});
+             pvCacheEntry{request.width, request.height, ReduceTurns(request.rotation), bitmap,
+                          std::move(messages)});
   Trace("%s Entry: unlock");
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/pvFreeImage.h"
+#include "engine/pvImageEngine.h"
 
 /// A decoded picture kept by the cache. width and height are the size the
 /// entry was requested at (0 x 0: full size), not the bitmap's own size.
@@ -21,6 +22,9 @@ struct pvCacheEntry {
   int height = 0;
   int rotation = 0;
   FIBITMAP* bitmap = nullptr;
+  /// The messages of the loader's decode of a prepended request, kept for
+  /// the caller that waits for it instead of decoding a preview itself.
+  std::vector<pvImageMessage> messages;
 };
 
 /// What the cache reports about an entry without handing out its bitmap.
@@ -146,7 +150,8 @@ class pvBitmapCache {
   void EraseBmpHash(const wxString& location);
   void MoveToEnd(const wxString& location);
   // Takes cacheLock itself.
-  void StoreLoaded(const pvLoadRequest& request, FIBITMAP* bitmap);
+  void StoreLoaded(const pvLoadRequest& request, FIBITMAP* bitmap,
+                   std::vector<pvImageMessage> messages = {});
 
   FIBITMAP* DecodeTurned(const wxString& location, bool inArchive, int width, int height,
                          int rotation, int fast) const;

@@ -96,19 +96,31 @@ wxString Located(const wxString& text) {
   return *tLoadLocation + ": " + text;
 }
 
+thread_local pvImageMessageCollector* tCollector = nullptr;
+
+void Deliver(const wxString& text, bool statusOnly);
+
 void RouteMessage(const wxString& bare) {
   if (tHeldMessages) {
     tHeldMessages->push_back(bare);
     return;
   }
+  // Classified by the library's own text, before the location heads it.
+  const wxString head = bare.BeforeFirst(':');
+  const bool statusOnly = head == "Warning" || head == "Exif";
   const wxString text = Located(bare);
+  if (tCollector) {
+    tCollector->Add(pvImageMessage{text, statusOnly});
+    return;
+  }
+  Deliver(text, statusOnly);
+}
+
+void Deliver(const wxString& text, bool statusOnly) {
   if (!wxThread::IsMain()) {
     if (pvIsTraceEnabled()) pvTrace(ThreadTag() + " library message dropped: " + text);
     return;
   }
-  // Classified by the library's own text, before the location heads it.
-  const wxString head = bare.BeforeFirst(':');
-  const bool statusOnly = head == "Warning" || head == "Exif";
   MessageState& state = Messages();
   pvImageMessageHandler handler;
   {
@@ -631,6 +643,14 @@ std::vector<pvImageMessage> pvTakeImageMessages() {
 
 void pvReportImageMessage(const wxString& text) {
   if (!text.empty()) RouteMessage(text);
+}
+
+pvImageMessageCollector::pvImageMessageCollector() : previous(tCollector) { tCollector = this; }
+
+pvImageMessageCollector::~pvImageMessageCollector() { tCollector = previous; }
+
+void pvRouteImageMessages(const std::vector<pvImageMessage>& messages) {
+  for (const pvImageMessage& message : messages) Deliver(message.text, message.statusOnly);
 }
 
 bool InitImageLibrary() {

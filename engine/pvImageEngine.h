@@ -142,4 +142,26 @@ std::vector<pvImageMessage> pvTakeImageMessages();
 /// Routes a message of the engine's own exactly as a library message.
 void pvReportImageMessage(const wxString& text);
 
+/// While one lives, the messages routed on its thread are kept in it instead
+/// of being routed (dropped, on a thread other than the main one), each
+/// already naming its picture: for a thread that decodes a picture the GUI
+/// thread waits for, whose messages the user must still see.
+class pvImageMessageCollector {
+ public:
+  pvImageMessageCollector();
+  ~pvImageMessageCollector();
+  pvImageMessageCollector(const pvImageMessageCollector&) = delete;
+  pvImageMessageCollector& operator=(const pvImageMessageCollector&) = delete;
+  std::vector<pvImageMessage> Take() { return std::move(collected); }
+  void Add(const pvImageMessage& message) { collected.push_back(message); }
+
+ private:
+  std::vector<pvImageMessage> collected;
+  pvImageMessageCollector* previous;
+};
+
+/// Routes collected messages as they were raised: on the main thread to the
+/// handler or the sink, elsewhere dropped.
+void pvRouteImageMessages(const std::vector<pvImageMessage>& messages);
+
 #endif

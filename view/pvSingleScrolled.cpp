@@ -135,8 +135,12 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
   if (keepSelection && selection.width > 0 && selection.height > 0) {
     shownFast = 0;
     ReplaceBitmap(Fetch(0, 0, rotation, 0));
+    if (!bitmap) {
+      ShowNoPicture(watch.Time());
+      return false;
+    }
     Crop(true);
-    return bitmap != nullptr;
+    return true;
   }
 
   bool fullQuality = true;
@@ -144,8 +148,10 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
   shownFast = fullQuality ? 0 : fast;
   selection = wxRect();
   app.SetModified(false);
-  // A picture that does not load leaves the last display image as it was.
-  if (!bitmap) return false;
+  if (!bitmap) {
+    ShowNoPicture(watch.Time());
+    return false;
+  }
   displayWidth = bitmapWidth;
   displayHeight = bitmapHeight;
 
@@ -160,6 +166,31 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
   pvTrace(wxString::Format("%s ShowPicture: %s %dx%d fast=%d in %ld ms", ThreadTag(), location,
                            bitmapWidth, bitmapHeight, shownFast, watch.Time()));
   return true;
+}
+
+void pvSingleScrolled::ShowNoPicture(long elapsedMs) {
+  // The trees and every command have moved on to this location: keeping the
+  // last picture on the screen would show one picture while the commands act
+  // on another.
+  displayImage = wxBitmap();
+  displayWidth = 0;
+  displayHeight = 0;
+  drawOffset = wxPoint(0, 0);
+  UpdateScrollbars();
+  Refresh();
+  const wxString shown = pvLocationStatusText(location, inArchive);
+  wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+  // A message about this very picture (the library's, or that its decoder
+  // failed) stays; otherwise the field says which picture is not shown.
+  if (bar && !bar->GetStatusText(kStatusLocation).Contains(shown))
+    SetStatus(kStatusLocation, wxString::Format(_("%s cannot be shown."), shown));
+  SetStatus(kStatusFileSize, FormatFileSize(location, inArchive));
+  SetStatus(kStatusLoadTime, wxString::Format("%.3f s", elapsedMs / 1000.0));
+  SetStatus(kStatusPictureSize, wxString());
+  SetStatus(kStatusScale, wxString());
+  SetStatus(kStatusMouse, wxString());
+  pvTrace(wxString::Format("%s ShowPicture: %s not shown after %ld ms", ThreadTag(), location,
+                           elapsedMs));
 }
 
 wxBitmap pvSingleScrolled::Render(wxSize display) const {
@@ -221,7 +252,10 @@ bool pvSingleScrolled::Zoom(int mode, bool redraw) {
   displayHeight = display.GetHeight();
   paintTracePending = true;
 
-  SetStatus(kStatusScale, pvFormatScale(scale));
+  // The field tells the scale against the picture itself, also when the
+  // working bitmap is a reduced rendition of it.
+  SetStatus(kStatusScale,
+            pvFormatScale(pvScaleAgainstOriginal(scale, input.bitmap, input.original)));
   settings.scale = scale;
   UpdateScrollbars();
 

@@ -37,7 +37,7 @@ class pvSingleScrolled : public wxScrolledWindow {
   /// comes back through the main window, which calls this again with
   /// keepSelection set: then a crop selection is applied again to the full
   /// picture. True when a picture is shown; on failure there is no working
-  /// bitmap and the display and status texts stay as they were.
+  /// bitmap, the view is empty and the status bar names the location.
   bool ShowPicture(const wxString& location, bool inArchive, bool keepSelection);
 
   /// Renders the display image for zoom `mode` (pvZoomMode, or a relative
@@ -166,6 +166,10 @@ class pvSingleScrolled : public wxScrolledWindow {
   // Decodes through the cache, or directly when there is no loader.
   FIBITMAP* Fetch(int width, int height, int rotation, int fast, bool* fullQuality = nullptr) const;
   void ReplaceBitmap(FIBITMAP* replacement);
+  // After a location that does not load: an empty view and status texts
+  // that name the location, so that the view never shows another picture
+  // than the one the trees and commands are at.
+  void ShowNoPicture(long elapsedMs);
   // Zoom, falling back to auto fit for a new working bitmap that cannot be
   // shown in `mode`; clears the display image when neither works.
   void ZoomOrFit(int mode, bool redraw);

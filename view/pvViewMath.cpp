@@ -121,6 +121,15 @@ wxString pvFormatScale(double scale) {
   return wxString::Format("%3.0lf%%", std::floor(scale * 100 / 10000 + 0.1));
 }
 
+double pvScaleAgainstOriginal(double scale, wxSize bitmap, wxSize original) {
+  if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || original.GetWidth() <= 0 ||
+      original.GetHeight() <= 0)
+    return scale;
+  if (original.GetWidth() >= original.GetHeight())
+    return scale * bitmap.GetWidth() / original.GetWidth();
+  return scale * bitmap.GetHeight() / original.GetHeight();
+}
+
 wxString pvFormatByteCount(unsigned long long bytes) {
   if (bytes > 1023) {
     const unsigned long long kilobytes = (bytes + 1023) / 1024;

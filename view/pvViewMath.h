@@ -69,6 +69,13 @@ wxRect pvCropRectangle(wxSize bitmap, const wxRect& selection);
 /// Status field 5: "%3.0lf%%" of floor(scale / 100 + 0.1).
 wxString pvFormatScale(double scale);
 
+/// The scale of a display against the picture itself: `scale` applies to
+/// the working bitmap of size `bitmap`, which is a reduced rendition when
+/// the picture's `original` size is larger (a reduced decode, a coarse
+/// preview). Measured along the original's longer side; `scale` itself when
+/// either size is empty.
+double pvScaleAgainstOriginal(double scale, wxSize bitmap, wxSize original);
+
 /// Status field 1 for a byte count: "N B" up to 1023 bytes, then "N KB"
 /// (rounded up) up to 9215 KB, then "N MB" (rounded up).
 wxString pvFormatByteCount(unsigned long long bytes);

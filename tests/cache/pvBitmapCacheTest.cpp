@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "engine/pvBitmapCache.h"
@@ -242,6 +243,42 @@ TEST_F(BitmapCacheTest, UndecodableLocationIsCachedAsNullAndNotRetriedUntilEvict
   FIBITMAP* bitmap = cache.GetFiBitmap(broken, false, 200, 150, 0, 0);
   EXPECT_NE(bitmap, nullptr);
   FreeImage_Unload(bitmap);
+}
+
+// The loader decodes on a thread whose messages would otherwise be lost:
+// what it heard about a picture reaches the first new show of it, once.
+TEST_F(BitmapCacheTest, TheLoadersMessagesReachTheFirstShowOfThePictureOnce) {
+  const wxString cut = dir.Join("cut.jpg");
+  const wxString good = Picture("good");
+  const std::string bytes = pvReadFile(good);
+  ASSERT_TRUE(pvWriteFile(cut, bytes.substr(0, bytes.size() * 2 / 3)));
+  pvBitmapCache& cache = Cache();
+  pvTakeImageMessages();
+  for (const wxString& p : {cut, good}) {
+    std::thread loader([&] {
+      cache.Append(p, false, 200, 150, 0);
+      EXPECT_EQ(cache.LoadNext(nullptr), pvLoadStep::Loaded);
+    });
+    loader.join();
+  }
+  EXPECT_TRUE(pvTakeImageMessages().empty());
+
+  // The full-quality show after a preview has said them already: nothing.
+  FIBITMAP* again = cache.GetFiBitmap(good, false, 200, 150, 0, 0);
+  FreeImage_Unload(again);
+  EXPECT_TRUE(pvTakeImageMessages().empty());
+
+  // A new show of the damaged picture names it and its damage...
+  FIBITMAP* shown = cache.GetFiBitmap(cut, false, 200, 150, 0, 64);
+  ASSERT_NE(shown, nullptr);
+  FreeImage_Unload(shown);
+  const std::vector<pvImageMessage> messages = pvTakeImageMessages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_TRUE(messages[0].text.StartsWith(cut + ": ")) << messages[0].text;
+  // ...once.
+  shown = cache.GetFiBitmap(cut, false, 200, 150, 0, 64);
+  FreeImage_Unload(shown);
+  EXPECT_TRUE(pvTakeImageMessages().empty());
 }
 
 TEST_F(BitmapCacheTest, QueueKeepsPrependedFirstAndClearKeepsOnlyThem) {

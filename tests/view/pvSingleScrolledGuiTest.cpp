@@ -157,7 +157,8 @@ TEST_F(pvViewGuiTest, LargeJpegShowsAPreviewThenTheLoadersPictureAtTheOriginalSi
   EXPECT_EQ(800, view->bitmapWidth);
   EXPECT_EQ(600, view->bitmapHeight);
   EXPECT_EQ("4000x3000x24", Status(4));
-  EXPECT_EQ("100%", Status(5));
+  // A fifth of the picture's own size, whatever the working bitmap's.
+  EXPECT_EQ(" 20%", Status(5));
 
   // ...then the full-quality picture from the loader, again fitted.
   ASSERT_TRUE(pvWaitUntil([&] { return LastPaint().find("fast=0") != std::string::npos; }, 20000))
@@ -168,7 +169,8 @@ TEST_F(pvViewGuiTest, LargeJpegShowsAPreviewThenTheLoadersPictureAtTheOriginalSi
   EXPECT_EQ(wxSize(4000, 3000), view->GetOriginalSize(true));
   EXPECT_EQ(wxSize(800, 600), view->GetOriginalSize(false));
   EXPECT_EQ("4000x3000x24", Status(4));
-  EXPECT_EQ("100%", Status(5));
+  // A fifth of the picture's own size, whatever the working bitmap's.
+  EXPECT_EQ(" 20%", Status(5));
   EXPECT_EQ(wxPoint(0, 0), view->drawOffset);
 }
 
@@ -186,7 +188,8 @@ TEST_F(pvViewGuiTest, ResizeRefitsUpToTheOriginalSizeAndNoFurther) {
   ASSERT_TRUE(pvWaitUntil([&] { return view->scale == 17992.0; })) << view->scale;
   EXPECT_EQ(1200, view->displayWidth);
   EXPECT_EQ(899, view->displayHeight);
-  EXPECT_EQ("180%", Status(5));
+  // The picture at its own size.
+  EXPECT_EQ("100%", Status(5));
 
   // Growing further never goes past the original size.
   ASSERT_TRUE(SizeView(1500, 1050));
@@ -348,7 +351,7 @@ TEST_F(pvViewGuiTest, RotationsThatCannotTouchTheFileHappenInMemoryAndMarkModifi
     bool fixedRotation;
   } cases[] = {
       {"picture.png", 300, 200, false},
-      {"fixed.jpg", 640, 480, true},     // the turn belongs to the fixed rotation
+      {"fixed.jpg", 640, 480, true},  // the turn belongs to the fixed rotation
   };
   for (const Case& c : cases) ASSERT_TRUE(pvWritePicture(dir.Join(c.name), c.width, c.height));
   for (const Case& c : cases) {
@@ -614,7 +617,7 @@ TEST_F(pvViewGuiTest, FileSizeOfFilesAndArchiveMembers) {
   EXPECT_EQ("", view->FormatFileSize(wxFileSystem::FileNameToURL(zip) + "#zip:none.jpg", true));
 }
 
-TEST_F(pvViewGuiTest, APictureThatDoesNotLoadLeavesNoWorkingBitmap) {
+TEST_F(pvViewGuiTest, APictureThatDoesNotLoadLeavesAnEmptyViewThatNamesIt) {
   ASSERT_TRUE(SizeView(800, 600));
   const wxString good = dir.Join("good.png");
   ASSERT_TRUE(pvWritePicture(good, 300, 200));
@@ -628,7 +631,12 @@ TEST_F(pvViewGuiTest, APictureThatDoesNotLoadLeavesNoWorkingBitmap) {
   EXPECT_FALSE(view->Zoom(pvZOOM_ORIGINAL, true));
   EXPECT_FALSE(view->Rotate(true));
   EXPECT_FALSE(view->Crop(true));
-  EXPECT_EQ(good, Status(0));  // the status texts are left alone
+  // The last picture does not stay on the screen under another name.
+  EXPECT_FALSE(view->displayImage.IsOk());
+  EXPECT_EQ(broken + " cannot be shown.", Status(0));
+  EXPECT_EQ(view->FormatFileSize(broken), Status(1));
+  EXPECT_EQ("", Status(4));
+  EXPECT_EQ("", Status(5));
   EXPECT_EQ("", view->DescribePictureSize(false));
   EXPECT_FALSE(view->ShowPicture("", false, false));
 }

@@ -159,6 +159,31 @@ TEST(pvViewMathTest, CropRectangleFollowsTheSelectionAndStaysOnThePicture) {
   EXPECT_TRUE(pvCropRectangle({0, 0}, {0, 0, 10000, 10000}).IsEmpty());
 }
 
+TEST(pvViewMathTest, TheZoomFieldMeasuresAgainstTheOriginalPicture) {
+  struct Case {
+    double scale;
+    wxSize bitmap, original;
+    const char* text;
+  } cases[] = {
+      // A 4000 x 3000 photograph decoded for an 800 x 600 window, at 100 %
+      // of its working bitmap: a fifth of the picture.
+      {10000, {800, 600}, {4000, 3000}, " 20%"},
+      // A reduced decode blown up to the original size.
+      {17992, {667, 500}, {1200, 900}, "100%"},
+      // A coarse preview enlarged to fit: still a fraction of the original.
+      {31500, {500, 375}, {6000, 4500}, " 26%"},
+      // Portrait pictures measure along their height.
+      {10000, {450, 600}, {3000, 4000}, " 15%"},
+      // Without a reduced rendition the scale is the field.
+      {11000, {300, 200}, {300, 200}, "110%"},
+      {10000, {300, 200}, {0, 0}, "100%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.text, pvFormatScale(pvScaleAgainstOriginal(c.scale, c.bitmap, c.original)));
+  }
+}
+
 TEST(pvViewMathTest, StatusTexts) {
   const std::pair<double, const char*> scales[] = {
       {10000, "100%"}, {11000, "110%"}, {8000, " 80%"}, {17992, "180%"},

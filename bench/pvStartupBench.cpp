@@ -1,22 +1,56 @@
 // Helper of bench/startup.sh, which times the real program from process
-// start to its first and its full-quality painted picture. This helper makes
-// the pieces to compare with, each in its own process:
+// start to its first and its full-quality painted picture, and other viewers
+// beside it. This helper makes the pieces to compare with, each in its own
+// process:
 //   pv_startup_bench make-jpeg PATH WIDTH HEIGHT
-//       writes a photograph-like JPEG (smooth shading with grain, quality 90);
+//       writes a photograph-like JPEG (quality 90): four quadrants of
+//       distinct saturated colours with smooth light and shade and grain;
 //   pv_startup_bench decode PATH WIDTH HEIGHT FAST RUNS
 //       prints the median time in ms of the engine's decode of PATH for a
 //       WIDTH x HEIGHT view (LoadFiBitmap, the loader's own call with FAST 0);
-//   pv_startup_bench bare-frame
-//       shows a bare 1000 x 618 frame and, with PICTOVA_TRACE=1, traces
-//       "bare frame painted" at its first paint, then ends.
+//   pv_startup_bench bare-frame [hold]
+//       shows a bare 1000 x 618 frame painting the four quadrant colours and,
+//       with PICTOVA_TRACE=1, traces "bare frame painted" at its first paint,
+//       then ends (with hold: stays until killed, for the screen detector);
+//   pv_startup_bench watch [--timeout MS] [--quiet MS] [--interval MS]
+//                          [--log FILE] -- COMMAND [ARG...]
+//       the screen detector: starts COMMAND in a process group of its own,
+//       samples the X screen every INTERVAL ms (default 2) on a sparse grid
+//       and prints "SHOWN SETTLED WxH": ms from the start to the first sample
+//       where all four quadrant colours show in proportion (the whole
+//       picture is on the screen), ms to the last change of the picture's
+//       sample points before QUIET ms (default 500) without change (the
+//       final, full-quality picture), and the size the picture covers on
+//       the screen. Then ends the command's group and waits until the
+//       picture has left the screen. Exits 1 with "nan nan 0x0" when the
+//       picture is not shown within TIMEOUT ms (default 20000).
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#ifdef PV_STARTUP_BENCH_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/prctl.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#endif
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,21 +62,52 @@
 
 namespace {
 
+struct Rgb {
+  int r, g, b;
+};
+
+// The test picture's quadrants, top left, top right, bottom left, bottom
+// right. Saturated colours that toolkit themes do not paint window furniture
+// in, far enough apart (and from the usual selection blues) that the screen
+// detector tells each one from everything else at any scale.
+constexpr std::array<Rgb, 4> kQuadrantColours{
+    {{220, 40, 200}, {50, 190, 40}, {245, 140, 20}, {30, 210, 230}}};
+// Largest channel difference of a screen sample from its quadrant's colour:
+// the picture's light and shade (16) and grain (12, smoothed away by most
+// scalers) plus the JPEG's error and the blend at quadrant borders stay below.
+constexpr int kColourTolerance = 48;
+
+int QuadrantOf(const Rgb& c) {
+  for (size_t i = 0; i < kQuadrantColours.size(); ++i) {
+    const Rgb& q = kQuadrantColours[i];
+    if (std::abs(c.r - q.r) <= kColourTolerance && std::abs(c.g - q.g) <= kColourTolerance &&
+        std::abs(c.b - q.b) <= kColourTolerance)
+      return int(i);
+  }
+  return -1;
+}
+
 bool MakeJpeg(const char* path, int width, int height) {
   FIBITMAP* dib = FreeImage_Allocate(width, height, 24);
   if (!dib) return false;
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> grain(-12, 12);
+  // Broad light and shade, as hills and clouds give, so the coefficients
+  // vary like a photograph's; the grain keeps the entropy coder busy.
+  std::vector<double> across(width), down(height);
+  for (int x = 0; x < width; ++x) across[x] = std::sin(x * 6.2832 / (width / 3.0));
+  for (int y = 0; y < height; ++y) down[y] = std::cos(y * 6.2832 / (height / 2.5));
+  auto clamp = [](int v) { return BYTE(std::clamp(v, 0, 255)); };
   for (int y = 0; y < height; ++y) {
-    BYTE* line = FreeImage_GetScanLine(dib, y);
+    // FreeImage stores the bottom line first.
+    const int row = height - 1 - y;
+    BYTE* line = FreeImage_GetScanLine(dib, row);
     for (int x = 0; x < width; ++x) {
-      // Broad shapes and colour fields, as a landscape has, plus sensor grain.
-      const int sky = 255 * y / height;
-      const int hill = (x * 7 / width + y * 5 / height) % 2 ? 60 : 0;
-      auto clamp = [](int v) { return BYTE(std::clamp(v, 0, 255)); };
-      line[FI_RGBA_RED] = clamp(sky / 2 + hill + grain(random));
-      line[FI_RGBA_GREEN] = clamp(180 - sky / 3 + hill + grain(random));
-      line[FI_RGBA_BLUE] = clamp(255 - sky + grain(random));
+      const Rgb& c = kQuadrantColours[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
+      const int shade = int(16 * across[x] * down[y]);
+      line[FI_RGBA_RED] = clamp(c.r + shade + grain(random));
+      line[FI_RGBA_GREEN] = clamp(c.g + shade + grain(random));
+      line[FI_RGBA_BLUE] = clamp(c.b + shade + grain(random));
       line += 3;
     }
   }
@@ -69,15 +134,26 @@ double Decode(const char* path, int width, int height, int fast, int runs) {
 class BareFrameApp : public wxApp {
  public:
   bool OnInit() override {
+    hold = argc >= 3 && argv[2] == "hold";
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Bare", wxDefaultPosition, wxSize(1000, 618));
     auto* panel = new wxPanel(frame);
     panel->Bind(wxEVT_PAINT, [this, panel](wxPaintEvent&) {
       wxPaintDC dc(panel);
-      dc.DrawRectangle(10, 10, 100, 100);
+      // The picture's colours as flat fields, so the screen detector sees
+      // the bare frame as it sees a viewer showing the picture.
+      const wxSize size = panel->GetClientSize();
+      dc.SetPen(*wxTRANSPARENT_PEN);
+      for (int i = 0; i < 4; ++i) {
+        const Rgb& c = kQuadrantColours[i];
+        dc.SetBrush(wxBrush(wxColour(c.r, c.g, c.b)));
+        const int w = size.x / 2, h = size.y / 2;
+        dc.DrawRectangle(i % 2 ? w : 0, i / 2 ? h : 0, i % 2 ? size.x - w : w,
+                         i / 2 ? size.y - h : h);
+      }
       if (painted) return;
       painted = true;
       pvTrace("bare frame painted");
-      CallAfter([] { wxTheApp->GetTopWindow()->Destroy(); });
+      if (!hold) CallAfter([] { wxTheApp->GetTopWindow()->Destroy(); });
     });
     frame->CreateStatusBar(7);
     frame->Centre();
@@ -87,12 +163,345 @@ class BareFrameApp : public wxApp {
 
  private:
   bool painted = false;
+  bool hold = false;
 };
+
+#ifdef PV_STARTUP_BENCH_X11
+
+double Now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Reads a sparse grid of the root window: every kRowStep-th line, whole, and
+// every kColumnStep-th pixel of it. Without a compositor the root window's
+// contents are what is on the screen. All lines are asked for at once and
+// come through shared memory when the server offers it, so a sample costs
+// one round trip; and with the damage extension the grid is read only when
+// something was drawn since the last read, so an idle screen costs nothing
+// and the viewer being timed keeps the processors.
+class ScreenGrid {
+ public:
+  static constexpr int kRowStep = 24;
+  static constexpr int kColumnStep = 16;
+
+  bool Open() {
+    display = XOpenDisplay(nullptr);
+    connection = xcb_connect(nullptr, nullptr);
+    if (!display || xcb_connection_has_error(connection)) return false;
+    root = DefaultRootWindow(display);
+    const int screen = DefaultScreen(display);
+    width = DisplayWidth(display, screen);
+    height = DisplayHeight(display, screen);
+    const Visual* visual = DefaultVisual(display, screen);
+    masks = {visual->red_mask, visual->green_mask, visual->blue_mask};
+    for (int y = kRowStep / 2; y < height; y += kRowStep) rows.push_back(y);
+    columns = (width - kColumnStep / 2 + kColumnStep - 1) / kColumnStep;
+    colours.resize(rows.size() * columns);
+    pixels.resize(rows.size() * width);
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
+    if (shm && shm->present && DefaultDepth(display, screen) >= 24) {
+      const size_t bytes = pixels.size() * sizeof(uint32_t);
+      const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+      void* address = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
+      if (address != reinterpret_cast<void*>(-1)) {
+        segment = xcb_generate_id(connection);
+        xcb_generic_error_t* error = xcb_request_check(
+            connection, xcb_shm_attach_checked(connection, segment, uint32_t(id), 0));
+        shmctl(id, IPC_RMID, nullptr);
+        if (error) {
+          free(error);
+          shmdt(address);
+          segment = 0;
+        } else {
+          shared = static_cast<uint32_t*>(address);
+        }
+      }
+    }
+    int errorBase = 0;
+    if (XDamageQueryExtension(display, &damageEvent, &errorBase)) {
+      damage = XDamageCreate(display, root, XDamageReportNonEmpty);
+      XSync(display, False);
+    }
+    return true;
+  }
+  ~ScreenGrid() {
+    if (shared) {
+      xcb_shm_detach(connection, segment);
+      xcb_flush(connection);
+      shmdt(shared);
+    }
+    if (connection) xcb_disconnect(connection);
+    if (!display) return;
+    if (damage) XDamageDestroy(display, damage);
+    XCloseDisplay(display);
+  }
+
+  // True if something was drawn since the last call (always without the
+  // damage extension).
+  bool Drawn() {
+    if (!damage) return true;
+    bool drawn = false;
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == damageEvent + XDamageNotify) drawn = true;
+    }
+    if (drawn) XDamageSubtract(display, damage, None, None);
+    return drawn;
+  }
+
+  void Sample() {
+    const uint32_t* lines = shared ? shared : pixels.data();
+    if (shared) {
+      std::vector<xcb_shm_get_image_cookie_t> cookies(rows.size());
+      for (size_t r = 0; r < rows.size(); ++r)
+        cookies[r] = xcb_shm_get_image(connection, root, 0, int16_t(rows[r]), uint16_t(width), 1,
+                                       ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment,
+                                       uint32_t(r * width * sizeof(uint32_t)));
+      for (auto cookie : cookies) free(xcb_shm_get_image_reply(connection, cookie, nullptr));
+    } else {
+      std::vector<xcb_get_image_cookie_t> cookies(rows.size());
+      for (size_t r = 0; r < rows.size(); ++r)
+        cookies[r] = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, int16_t(rows[r]),
+                                   uint16_t(width), 1, ~0u);
+      for (size_t r = 0; r < rows.size(); ++r) {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookies[r], nullptr);
+        if (!reply) continue;
+        const size_t bytes =
+            std::min<size_t>(xcb_get_image_data_length(reply), width * sizeof(uint32_t));
+        std::memcpy(pixels.data() + r * width, xcb_get_image_data(reply), bytes);
+        free(reply);
+      }
+    }
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (int c = 0; c < columns; ++c) {
+        const uint32_t p = lines[r * width + kColumnStep / 2 + c * kColumnStep];
+        colours[r * columns + c] = {Channel(p, masks[0]), Channel(p, masks[1]),
+                                    Channel(p, masks[2])};
+      }
+  }
+
+  int Columns() const { return columns; }
+  const std::vector<Rgb>& Colours() const { return colours; }
+
+ private:
+  static int Channel(uint32_t pixel, unsigned long mask) {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const unsigned long max = mask >> shift;
+    return int(((pixel & mask) >> shift) * 255 / max);
+  }
+
+  Display* display = nullptr;
+  xcb_connection_t* connection = nullptr;
+  Window root = 0;
+  int width = 0, height = 0, columns = 0;
+  std::array<unsigned long, 3> masks{};
+  std::vector<int> rows;
+  std::vector<Rgb> colours;
+  std::vector<uint32_t> pixels;
+  xcb_shm_seg_t segment = 0;
+  uint32_t* shared = nullptr;
+  Damage damage = 0;
+  int damageEvent = 0;
+};
+
+// What one sample of the grid shows of the test picture.
+struct PictureSighting {
+  std::array<int, 4> counts{};
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+
+  // All four quadrants show, in proportion: a picture painted in bands or
+  // tiles is whole only once its last quadrant is about as big as the first.
+  bool Whole() const {
+    const int least = *std::min_element(counts.begin(), counts.end());
+    const int most = *std::max_element(counts.begin(), counts.end());
+    return least >= 6 && least * 10 >= most * 7;
+  }
+  int Any() const { return counts[0] + counts[1] + counts[2] + counts[3]; }
+};
+
+PictureSighting Look(const ScreenGrid& grid) {
+  PictureSighting seen;
+  const auto& colours = grid.Colours();
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const int q = QuadrantOf(colours[i]);
+    if (q < 0) continue;
+    ++seen.counts[q];
+    const int x = int(i) % grid.Columns(), y = int(i) / grid.Columns();
+    seen.left = std::min(seen.left, x);
+    seen.right = std::max(seen.right, x);
+    seen.top = std::min(seen.top, y);
+    seen.bottom = std::max(seen.bottom, y);
+  }
+  return seen;
+}
+
+// Sample points of the picture (before or now) whose colour moved: a preview
+// replaced by the full-quality picture, a picture growing, moving or going.
+int ChangedPoints(const std::vector<Rgb>& before, const std::vector<Rgb>& now) {
+  int changed = 0;
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (QuadrantOf(before[i]) < 0 && QuadrantOf(now[i]) < 0) continue;
+    const int d = std::abs(before[i].r - now[i].r) + std::abs(before[i].g - now[i].g) +
+                  std::abs(before[i].b - now[i].b);
+    if (d > 24) ++changed;
+  }
+  return changed;
+}
+
+void SleepUntil(double ms) {
+  timespec t{};
+  t.tv_sec = time_t(ms / 1000);
+  t.tv_nsec = long((ms - t.tv_sec * 1000.0) * 1e6);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
+// Ends the process group and every process of it that we adopted.
+void EndGroup(pid_t group) {
+  kill(-group, SIGTERM);
+  const double deadline = Now() + 3000;
+  while (Now() < deadline) {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    if (kill(-group, 0) != 0 && errno == ESRCH) return;
+    SleepUntil(Now() + 10);
+  }
+  kill(-group, SIGKILL);
+  while (waitpid(-1, nullptr, 0) > 0) {
+  }
+}
+
+// Waits until no quadrant colour is on the screen, so a start never sees the
+// previous one's picture; false if one stays.
+bool WaitForCleanScreen(ScreenGrid& grid, double ms) {
+  const double deadline = Now() + ms;
+  for (;;) {
+    grid.Sample();
+    if (Look(grid).Any() < 6) return true;
+    if (Now() > deadline) return false;
+    SleepUntil(Now() + 20);
+  }
+}
+
+int Watch(int argc, char** argv) {
+  double timeout = 20000, quiet = 500, interval = 2;
+  const char* log = "/dev/null";
+  int i = 2;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (i + 1 >= argc) return -1;
+    if (std::strcmp(argv[i], "--timeout") == 0)
+      timeout = std::atof(argv[++i]);
+    else if (std::strcmp(argv[i], "--quiet") == 0)
+      quiet = std::atof(argv[++i]);
+    else if (std::strcmp(argv[i], "--interval") == 0)
+      interval = std::max(0.5, std::atof(argv[++i]));
+    else if (std::strcmp(argv[i], "--log") == 0)
+      log = argv[++i];
+    else
+      return -1;
+  }
+  if (i + 1 >= argc) return -1;
+  char** command = argv + i + 1;
+
+  ScreenGrid grid;
+  if (!grid.Open()) {
+    std::fprintf(stderr, "watch: cannot open the X display\n");
+    return 2;
+  }
+  if (!WaitForCleanScreen(grid, 3000)) {
+    std::fprintf(stderr, "watch: the screen already shows the picture\n");
+    std::printf("nan nan 0x0\n");
+    return 1;
+  }
+  // Adopt whatever the command leaves behind, so all of it can be ended.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  grid.Drawn();
+  const double start = Now();
+  const pid_t child = fork();
+  if (child < 0) return 2;
+  if (child == 0) {
+    setpgid(0, 0);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (in >= 0) dup2(in, 0);
+    if (out >= 0) {
+      dup2(out, 1);
+      dup2(out, 2);
+    }
+    execvp(command[0], command);
+    _exit(127);
+  }
+  setpgid(child, child);
+
+  double shown = -1, lastChange = -1, next = Now(), sampled = 0, sampling = 0;
+  int samples = 0;
+  std::vector<Rgb> previous = grid.Colours();
+  PictureSighting whole;
+  bool childGone = false, settled = false;
+  while (Now() - start < timeout) {
+    next += interval;
+    SleepUntil(std::max(next, Now() + 0.2));
+    // Between draws the screen cannot have changed; the occasional read
+    // anyway covers a server whose damage reports fall short.
+    if (!grid.Drawn() && Now() - sampled < 50) continue;
+    const double before = Now();
+    grid.Sample();
+    const double at = sampled = Now();
+    ++samples;
+    sampling += at - before;
+    if (shown < 0) {
+      const PictureSighting seen = Look(grid);
+      if (seen.Whole()) {
+        shown = lastChange = at;
+        whole = seen;
+      }
+    } else {
+      if (ChangedPoints(previous, grid.Colours()) >= 2) {
+        lastChange = at;
+        whole = Look(grid);
+      }
+      if (at - lastChange >= quiet) {
+        settled = true;
+        break;
+      }
+    }
+    previous = grid.Colours();
+    if (!childGone && waitpid(child, nullptr, WNOHANG) == child) {
+      childGone = true;
+      if (shown < 0) std::fprintf(stderr, "watch: %s ended before showing\n", command[0]);
+    }
+  }
+  EndGroup(child);
+  if (std::getenv("PV_WATCH_VERBOSE"))
+    std::fprintf(stderr, "watch: %d samples of %.2f ms on average\n", samples,
+                 samples ? sampling / samples : 0.0);
+  if (!WaitForCleanScreen(grid, 5000))
+    std::fprintf(stderr, "watch: the picture stays on the screen after %s ended\n", command[0]);
+  if (shown < 0) {
+    std::fprintf(stderr, "watch: %s showed no whole picture within %.0f ms\n", command[0], timeout);
+    std::printf("nan nan 0x0\n");
+    return 1;
+  }
+  char last[32] = "nan";
+  if (settled) std::snprintf(last, sizeof last, "%.1f", lastChange - start);
+  std::printf("%.1f %s %dx%d\n", shown - start, last,
+              (whole.right - whole.left + 1) * ScreenGrid::kColumnStep,
+              (whole.bottom - whole.top + 1) * ScreenGrid::kRowStep);
+  return 0;
+}
+
+#endif
 
 int Usage() {
   std::fprintf(stderr,
                "usage: pv_startup_bench make-jpeg PATH W H | decode PATH W H FAST RUNS | "
-               "bare-frame\n");
+               "bare-frame [hold] | watch [--timeout MS] [--quiet MS] [--interval MS] "
+               "[--log FILE] -- COMMAND [ARG...]\n");
   return 2;
 }
 
@@ -102,6 +511,12 @@ wxIMPLEMENT_APP_NO_MAIN(BareFrameApp);
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "bare-frame") == 0) return wxEntry(argc, argv);
+#ifdef PV_STARTUP_BENCH_X11
+  if (argc >= 2 && std::strcmp(argv[1], "watch") == 0) {
+    const int status = Watch(argc, argv);
+    return status < 0 ? Usage() : status;
+  }
+#endif
   if (argc == 5 && std::strcmp(argv[1], "make-jpeg") == 0) {
     FreeImage_Initialise(FALSE);
     const bool ok = MakeJpeg(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));

@@ -1,43 +1,147 @@
 #!/usr/bin/env bash
-# Start-up to picture: starts the real pictova under Xvfb on generated 12 MP
-# and 24 MP JPEGs with the trace sink on and reads, from its trace, the time
-# from process start to the first painted picture (the coarse preview) and
-# to the full-quality painted picture. Next to them, measured in the same
-# run: a bare wx frame's time from process start to its first paint, and the
-# engine's scaled-decode floor (LoadFiBitmap at the view's size, full
-# quality, the loader's own call). Target: full quality within
-# 1.3 x (bare frame + decode floor).
+# Start-up to picture, pictova beside the other viewers users compare it with.
 #
-# Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (default build/release, 5 runs;
-# medians are printed). Runs itself under its own X server when none is set.
+# Generates a 12 MP and a 24 MP JPEG (four quadrants of distinct saturated
+# colours with light and shade and grain) and, in interleaved rounds, starts
+# every viewer once per picture and round in a rotating order under one screen
+# detector (pv_startup_bench watch): it samples the X screen every 2 ms and
+# reports the ms from the viewer's start to the whole picture on the screen
+# ("shown") and to the last change of the picture's pixels before 500 ms
+# without change ("settled": the final, full-quality picture). The viewers are
+#   pictova (with its trace sink on, read in the same run),
+#   a bare wx frame painting the picture's colours as flat fields,
+#   feh, eog, geeqie, gThumb, Ristretto and qimgv where installed
+#   (bench/install-peers.sh installs them; missing ones are left out).
+# Each viewer has a fresh HOME of its own for the whole run and one unmeasured
+# warm-up start, so every start measured is an ordinary start of a viewer
+# already used once (and the disk cache holds every viewer's libraries).
+#
+# From pictova's trace, as precise figures: ms from process start to the view
+# asking for the picture, to the first painted picture and to the
+# full-quality painted picture; the bare frame's ms to its first paint; and the
+# engine's scaled-decode floor (LoadFiBitmap at the view's size, full quality,
+# the loader's own call). Targets: full quality within 1.3 x (bare frame +
+# decode floor), and settled no later than the fastest peer's.
+#
+# Usage: bench/startup.sh [BUILD_DIR] [ROUNDS]   (default build/release, 5;
+# medians over the rounds are printed). Environment: PV_STARTUP_HELPER, the
+# pv_startup_bench to use (default BUILD_DIR/bench/pv_startup_bench);
+# PV_STARTUP_PEERS, the peers to try (default "feh eog geeqie gthumb ristretto
+# qimgv"; empty for pictova alone). Runs itself under its own X server
+# (scripts/run-headless.sh: 1920 x 1200, no window manager) when none is set.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
-runs=${2:-5}
+rounds=${2:-5}
 exe=$build/pictova
-helper=$build/bench/pv_startup_bench
+helper=${PV_STARTUP_HELPER:-$build/bench/pv_startup_bench}
 for f in "$exe" "$helper"; do
   [ -x "$f" ] || { echo "missing $f: build first (scripts/build.sh release)" >&2; exit 2; }
 done
-if [ -z "${PV_STARTUP_UNDER_X:-}" ]; then
-  PV_STARTUP_UNDER_X=1 exec "$root/scripts/run-headless.sh" "$0" "$build" "$runs"
+helper=$(cd "$(dirname "$helper")" && pwd)/$(basename "$helper")
+if [ -z "${PV_STARTUP_WORK:-}" ]; then
+  # The session bus and the services it starts (settings stores and the like)
+  # take their home from here: a temporary one, never the user's.
+  PV_STARTUP_WORK=$(mktemp -d)
+  export PV_STARTUP_WORK HOME=$PV_STARTUP_WORK/session
+  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+  # The session bus logs every service it starts; those lines say nothing here.
+  exec "$root/scripts/run-headless.sh" "$0" "$build" "$rounds" \
+    2> >(grep --line-buffered -vE '^dbus-daemon\[|xfconfd-CRITICAL|^$' >&2)
 fi
+peers=${PV_STARTUP_PEERS-feh eog geeqie gthumb ristretto qimgv}
 
-work=$(mktemp -d)
+work=$PV_STARTUP_WORK
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-export PICTOVA_TRACE=1 NO_AT_BRIDGE=1
+export NO_AT_BRIDGE=1
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "nan"}'; }
 # Elapsed milliseconds of the first trace line matching $2 in file $1.
-elapsed() { grep -m1 -E "$2" "$1" | sed -E 's/^[^+]*\+([0-9.]+)ms.*/\1/'; }
+elapsed() { grep -m1 -E "$2" "$1" | sed -E 's/^[^+]*\+([0-9.]+)ms.*/\1/' || true; }
 
-# One start of pictova on $1; prints "first full clientWxH asked" in ms, where
-# asked is when the view first asked the cache for the picture.
-run_pictova() {
-  local log=$work/pictova.log
-  "$exe" "$1" 2>"$log" >/dev/null &
+# A fresh home for viewer $1, with what keeps first-start questions away.
+make_home() {
+  local home=$work/home/$1
+  mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/.local/state"
+  case $1 in
+    ristretto)
+      # Without a thumbnail service ristretto says so in a box over the picture
+      # at every start, unless told not to (its settings live in the session's
+      # settings service).
+      xfconf-query -c ristretto -p /errors/missing-thumbnailer -n -t bool -s false || true
+      # Its first window is 600 x 440; as big as the bare frame instead.
+      xfconf-query -c ristretto -p /window/width -n -t int -s 1000 || true
+      xfconf-query -c ristretto -p /window/height -n -t int -s 618 || true
+      ;;
+  esac
+  echo "$home"
+}
+
+# The command line of viewer $1 showing $2, fitted into its window.
+viewer_command() {
+  case $1 in
+    pictova) echo "$exe $2" ;;
+    bare-wx) echo "$helper bare-frame hold" ;;
+    # Without a window size feh shows the picture unscaled, mostly off the screen.
+    feh) echo "feh --geometry 1000x618 --scale-down $2" ;;
+    # Its first window is 720 x 540, mostly file lists; as big as the bare frame.
+    geeqie) echo "geeqie --geometry=1000x618+0+0 $2" ;;
+    *) echo "$1 $2" ;;
+  esac
+}
+
+# One start of viewer $1 on picture $2 under the detector; appends to
+# $work/res.$1.$3 "shown settled on-screen" and, for pictova, "asked first
+# full client" from its trace, for the bare frame its traced paint.
+run_one() {
+  local viewer=$1 jpg=$2 tag=$3 timeout=${4:-20000}
+  local home=$work/home/$viewer log=$work/log.$viewer
+  local -a command
+  read -r -a command <<<"$(viewer_command "$viewer" "$jpg")"
+  : >"$log"
+  local out
+  out=$(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" PICTOVA_TRACE=1 \
+    "$helper" watch --timeout "$timeout" --log "$log" -- "${command[@]}" 2>>"$work/watch.err") || true
+  [ -n "$tag" ] || return 0
+  case $viewer in
+    pictova)
+      local client
+      client=$(grep -m1 "OnDraw: painted" "$log" | sed -E 's/.* in ([0-9]+x[0-9]+) .*/\1/' || true)
+      out="$out $(elapsed "$log" "GetFiBitmap: getting") $(elapsed "$log" "OnDraw: painted")"
+      out="$out $(elapsed "$log" "OnDraw: painted.*fast=0") ${client:-0x0}"
+      ;;
+    bare-wx) out="$out $(elapsed "$log" "bare frame painted")" ;;
+  esac
+  echo "$out" >>"$work/res.$viewer.$tag"
+}
+
+loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
+
+pictures=(12MP:4000:3000 24MP:6000:4000)
+for spec in "${pictures[@]}"; do
+  IFS=: read -r name w h <<<"$spec"
+  # Each picture alone in its folder: browsers among the viewers list it.
+  mkdir -p "$work/pictures/$name"
+  "$helper" make-jpeg "$work/pictures/$name/$name.jpg" "$w" "$h"
+done
+
+viewers=(pictova)
+if { "$helper" 2>&1 || true; } | grep -q "watch"; then
+  viewers+=(bare-wx)
+  for p in $peers; do
+    if command -v "$p" >/dev/null; then viewers+=("$p"); else echo "note: $p is not installed (bench/install-peers.sh)"; fi
+  done
+else
+  echo "note: $helper has no screen detector (built without Xlib): pictova's trace only"
+fi
+
+# Without the detector pictova is timed from its trace alone, as it ends.
+run_pictova_traced() {
+  local log=$work/log.pictova
+  env HOME="$work/home/pictova" XDG_CONFIG_HOME="$work/home/pictova/.config" PICTOVA_TRACE=1 \
+    "$exe" "$1" 2>"$log" >/dev/null &
   local pid=$!
   for _ in $(seq 1 600); do
     grep -q "OnDraw: painted.*fast=0" "$log" 2>/dev/null && break
@@ -46,39 +150,114 @@ run_pictova() {
   done
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  local first full client asked
-  asked=$(elapsed "$log" "GetFiBitmap: getting")
-  first=$(elapsed "$log" "OnDraw: painted")
-  full=$(elapsed "$log" "OnDraw: painted.*fast=0")
-  client=$(grep -m1 "OnDraw: painted" "$log" | sed -E 's/.* in ([0-9]+x[0-9]+) .*/\1/')
-  echo "${first:-nan} ${full:-nan} ${client:-0x0} ${asked:-nan}"
+  local client
+  client=$(grep -m1 "OnDraw: painted" "$log" | sed -E 's/.* in ([0-9]+x[0-9]+) .*/\1/' || true)
+  echo "nan nan 0x0 $(elapsed "$log" "GetFiBitmap: getting") $(elapsed "$log" \
+    "OnDraw: painted") $(elapsed "$log" "OnDraw: painted.*fast=0") ${client:-0x0}" \
+    >>"$work/res.pictova.$2"
+}
+run_bare_traced() {
+  env PICTOVA_TRACE=1 "$helper" bare-frame 2>"$work/log.bare" >/dev/null || true
+  echo "nan nan 0x0 $(elapsed "$work/log.bare" "bare frame painted")" >>"$work/res.bare-wx.$1"
 }
 
-run_bare() {
-  local log=$work/bare.log
-  "$helper" bare-frame 2>"$log" >/dev/null || true
-  elapsed "$log" "bare frame painted"
-}
-
-bare=$(for _ in $(seq 1 "$runs"); do run_bare; done | median)
-printf "%-8s %10s %10s %10s %10s %10s %12s %8s\n" picture asked_ms first_ms full_ms bare_ms \
-  floor_ms target_ms ratio
-for spec in 12MP:4000:3000 24MP:6000:4000; do
-  IFS=: read -r name w h <<<"$spec"
-  jpg=$work/$name.jpg
-  "$helper" make-jpeg "$jpg" "$w" "$h"
-  : >"$work/results"
-  for _ in $(seq 1 "$runs"); do run_pictova "$jpg" >>"$work/results"; done
-  first=$(awk '{print $1}' "$work/results" | median)
-  full=$(awk '{print $2}' "$work/results" | median)
-  asked=$(awk '{print $4}' "$work/results" | median)
-  client=$(awk '{print $3}' "$work/results" | head -1)
-  floor=$("$helper" decode "$jpg" "${client%x*}" "${client#*x}" 0 "$runs" 2>/dev/null)
-  read -r target ratio < <(awk -v b="$bare" -v f="$floor" -v q="$full" \
-    'BEGIN {t = 1.3 * (b + f); printf "%.1f %.2f\n", t, q / (b + f)}')
-  printf "%-8s %10s %10s %10s %10s %10s %12s %8s\n" "$name" "$asked" "$first" "$full" "$bare" \
-    "$floor" "$target" "$ratio"
+echo "load average before: $(loadavg); $(nproc) cores"
+echo "warm-up start of each viewer (not measured)..."
+kept=()
+for v in "${viewers[@]}"; do
+  make_home "$v" >/dev/null
+  if [ ${#viewers[@]} -eq 1 ]; then
+    run_pictova_traced "$work/pictures/12MP/12MP.jpg" warm
+    kept+=("$v")
+    continue
+  fi
+  : >"$work/watch.err"
+  run_one "$v" "$work/pictures/12MP/12MP.jpg" warm 30000
+  if grep -q "^[0-9]" "$work/res.$v.warm" 2>/dev/null; then
+    kept+=("$v")
+  else
+    echo "note: $v left out: $(tr '\n' ' ' <"$work/watch.err")"
+  fi
 done
-echo "(medians of $runs runs, ms from process start; asked: the view asks the cache for the"
-echo " picture; first: coarse preview painted; full: full-quality picture painted; view client"
-echo " area ${client:-?}; ratio = full / (bare + floor), target <= 1.30)"
+viewers=("${kept[@]}")
+
+echo "measuring ${#viewers[@]} viewers, $rounds rounds..."
+n=${#viewers[@]}
+for r in $(seq 0 $((rounds - 1))); do
+  order=("${pictures[@]}")
+  [ $((r % 2)) -eq 0 ] || order=("${pictures[1]}" "${pictures[0]}")
+  for spec in "${order[@]}"; do
+    name=${spec%%:*}
+    jpg=$work/pictures/$name/$name.jpg
+    if [ "${viewers[*]}" = pictova ]; then
+      run_pictova_traced "$jpg" "$name"
+      run_bare_traced "$name"
+      continue
+    fi
+    for i in $(seq 0 $((n - 1))); do
+      run_one "${viewers[$(((i + r) % n))]}" "$jpg" "$name"
+    done
+  done
+done
+echo "load average after:  $(loadavg)"
+
+# Median of column $2 of viewer $1's results for picture $3 (nan when none).
+col() { awk -v c="$2" '$c != "nan" && $c != "" {print $c}' "$work/res.$1.$3" 2>/dev/null | median; }
+# Starts of viewer $1 on picture $2 that showed no picture or never settled.
+misses() { awk '$2 == "nan"' "$work/res.$1.$2" 2>/dev/null | wc -l; }
+
+echo
+echo "Screen detector (medians of $rounds rounds, ms from the viewer's start):"
+printf "%-8s %-10s %9s %10s %11s %7s\n" picture viewer shown_ms settled_ms on_screen misses
+for spec in "${pictures[@]}"; do
+  name=${spec%%:*}
+  for v in "${viewers[@]}"; do
+    [ "${viewers[*]}" != pictova ] || break
+    # The size most starts showed the picture at.
+    size=$(awk '$3 != "0x0" {print $3}' "$work/res.$v.$name" 2>/dev/null | sort | uniq -c |
+      sort -rn | awk 'NR == 1 {print $2}')
+    printf "%-8s %-10s %9s %10s %11s %7s\n" "$name" "$v" "$(col "$v" 1 "$name")" \
+      "$(col "$v" 2 "$name")" "${size:-?}" "$(misses "$v" "$name")"
+  done
+done
+[ "${viewers[*]}" != pictova ] || echo "(no detector run: pictova alone, timed by its trace)"
+
+echo
+echo "Summary (medians of $rounds rounds; trace: ms from process start, detector: settled ms):"
+printf "%-8s %8s %8s %8s %8s %8s %9s %6s %9s %-10s %9s %8s\n" picture asked first full bare \
+  floor target ratio pv_screen fastest_peer peer_ms pv/peer
+for spec in "${pictures[@]}"; do
+  name=${spec%%:*}
+  asked=$(col pictova 4 "$name")
+  first=$(col pictova 5 "$name")
+  full=$(col pictova 6 "$name")
+  client=$(awk '$7 != "0x0" {print $7}' "$work/res.pictova.$name" | head -1)
+  bare=$(col bare-wx 4 "$name")
+  floor=nan
+  if [ -n "$client" ]; then
+    floor=$("$helper" decode "$work/pictures/$name/$name.jpg" "${client%x*}" "${client#*x}" 0 \
+      "$rounds" 2>/dev/null || echo nan)
+  fi
+  read -r target ratio < <(awk -v b="$bare" -v f="$floor" -v q="$full" \
+    'BEGIN {if (b == "nan" || f == "nan" || q == "nan") {print "nan nan"; exit}
+            t = 1.3 * (b + f); printf "%.1f %.2f\n", t, q / (b + f)}')
+  screen=$(col pictova 2 "$name")
+  best=- best_ms=nan
+  for v in "${viewers[@]}"; do
+    case $v in pictova | bare-wx) continue ;; esac
+    ms=$(col "$v" 2 "$name")
+    [ "$ms" != nan ] || continue
+    if [ "$best_ms" = nan ] || awk -v a="$ms" -v b="$best_ms" 'BEGIN {exit !(a < b)}'; then
+      best=$v best_ms=$ms
+    fi
+  done
+  vs=$(awk -v a="$screen" -v b="$best_ms" \
+    'BEGIN {if (a == "nan" || b == "nan") print "nan"; else printf "%.2f\n", a / b}')
+  printf "%-8s %8s %8s %8s %8s %8s %9s %6s %9s %-10s %9s %8s\n" "$name" "$asked" "$first" \
+    "$full" "$bare" "$floor" "$target" "$ratio" "$screen" "$best" "$best_ms" "$vs"
+done
+echo "(asked: the view asks the cache for the picture; first: coarse preview painted; full:"
+echo " full-quality picture painted; bare: bare wx frame's first paint; floor: scaled decode at"
+echo " the view's client area ${client:-?}; target = 1.3 x (bare + floor); ratio = full /"
+echo " (bare + floor), target <= 1.30; pv_screen: pictova settled on the detector; fastest_peer"
+echo " and peer_ms: the peer with the lowest median settled; pv/peer, target <= 1.00)"

@@ -312,7 +312,9 @@ class ScreenGrid {
 // What one sample of the grid shows of the test picture.
 struct PictureSighting {
   std::array<int, 4> counts{};
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  // The picture's extent in grid points: lines and columns of the grid that
+  // cross it, leaving out the few points of a thumbnail of it beside.
+  int left = 0, top = 0, right = -1, bottom = -1;
 
   // All four quadrants show, in proportion: a picture painted in bands or
   // tiles is whole only once its last quadrant is about as big as the first.
@@ -322,30 +324,53 @@ struct PictureSighting {
     return least >= 6 && least * 10 >= most * 7;
   }
   int Any() const { return counts[0] + counts[1] + counts[2] + counts[3]; }
+  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  void Add(const PictureSighting& other) {
+    if (other.right < other.left || other.bottom < other.top) return;
+    if (right < left || bottom < top) {
+      *this = other;
+      return;
+    }
+    left = std::min(left, other.left);
+    top = std::min(top, other.top);
+    right = std::max(right, other.right);
+    bottom = std::max(bottom, other.bottom);
+  }
 };
 
 PictureSighting Look(const ScreenGrid& grid) {
   PictureSighting seen;
   const auto& colours = grid.Colours();
+  const int columns = grid.Columns(), lines = int(colours.size()) / columns;
+  std::vector<int> perLine(lines), perColumn(columns);
   for (size_t i = 0; i < colours.size(); ++i) {
     const int q = QuadrantOf(colours[i]);
     if (q < 0) continue;
     ++seen.counts[q];
-    const int x = int(i) % grid.Columns(), y = int(i) / grid.Columns();
-    seen.left = std::min(seen.left, x);
-    seen.right = std::max(seen.right, x);
-    seen.top = std::min(seen.top, y);
-    seen.bottom = std::max(seen.bottom, y);
+    ++perLine[int(i) / columns];
+    ++perColumn[int(i) % columns];
   }
+  constexpr int kFew = 4;
+  auto first = [](const std::vector<int>& v) {
+    return int(std::find_if(v.begin(), v.end(), [](int n) { return n > kFew; }) - v.begin());
+  };
+  auto last = [](const std::vector<int>& v) {
+    return int(v.rend() - std::find_if(v.rbegin(), v.rend(), [](int n) { return n > kFew; })) - 1;
+  };
+  seen.left = first(perColumn);
+  seen.right = last(perColumn);
+  seen.top = first(perLine);
+  seen.bottom = last(perLine);
   return seen;
 }
 
-// Sample points of the picture (before or now) whose colour moved: a preview
+// Sample points of the picture's extent whose colour moved: a preview
 // replaced by the full-quality picture, a picture growing, moving or going.
-int ChangedPoints(const std::vector<Rgb>& before, const std::vector<Rgb>& now) {
+int ChangedPoints(const std::vector<Rgb>& before, const std::vector<Rgb>& now, int columns,
+                  const PictureSighting& extent) {
   int changed = 0;
   for (size_t i = 0; i < now.size(); ++i) {
-    if (QuadrantOf(before[i]) < 0 && QuadrantOf(now[i]) < 0) continue;
+    if (!extent.Contains(int(i) % columns, int(i) / columns)) continue;
     const int d = std::abs(before[i].r - now[i].r) + std::abs(before[i].g - now[i].g) +
                   std::abs(before[i].b - now[i].b);
     if (d > 24) ++changed;
@@ -438,6 +463,9 @@ int Watch(int argc, char** argv) {
   }
   setpgid(child, child);
 
+  // PV_WATCH_VERBOSE=1 tells on stderr when the picture changed and what
+  // sampling cost.
+  const bool verbose = std::getenv("PV_WATCH_VERBOSE") != nullptr;
   double shown = -1, lastChange = -1, next = Now(), sampled = 0, sampling = 0;
   int samples = 0;
   std::vector<Rgb> previous = grid.Colours();
@@ -459,11 +487,17 @@ int Watch(int argc, char** argv) {
       if (seen.Whole()) {
         shown = lastChange = at;
         whole = seen;
+        if (verbose)
+          std::fprintf(stderr, "watch: %.1f ms: whole picture, grid points %d,%d to %d,%d\n",
+                       at - start, seen.left, seen.top, seen.right, seen.bottom);
       }
     } else {
-      if (ChangedPoints(previous, grid.Colours()) >= 2) {
+      const int changed = ChangedPoints(previous, grid.Colours(), grid.Columns(), whole);
+      if (changed >= 2) {
         lastChange = at;
-        whole = Look(grid);
+        whole.Add(Look(grid));
+        if (verbose)
+          std::fprintf(stderr, "watch: %.1f ms: %d points changed\n", at - start, changed);
       }
       if (at - lastChange >= quiet) {
         settled = true;
@@ -477,7 +511,7 @@ int Watch(int argc, char** argv) {
     }
   }
   EndGroup(child);
-  if (std::getenv("PV_WATCH_VERBOSE"))
+  if (verbose)
     std::fprintf(stderr, "watch: %d samples of %.2f ms on average\n", samples,
                  samples ? sampling / samples : 0.0);
   if (!WaitForCleanScreen(grid, 5000))

@@ -57,8 +57,12 @@ trap 'rm -rf "$work"' EXIT
 export NO_AT_BRIDGE=1
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "nan"}'; }
-# Elapsed milliseconds of the first trace line matching $2 in file $1.
-elapsed() { grep -m1 -E "$2" "$1" | sed -E 's/^[^+]*\+([0-9.]+)ms.*/\1/' || true; }
+# Elapsed milliseconds of the first trace line matching $2 in file $1 (nan if none).
+elapsed() {
+  local ms
+  ms=$(grep -m1 -E "$2" "$1" | sed -E 's/^[^+]*\+([0-9.]+)ms.*/\1/' || true)
+  echo "${ms:-nan}"
+}
 
 # A fresh home for viewer $1, with what keeps first-start questions away.
 make_home() {
@@ -104,7 +108,13 @@ run_one() {
   out=$(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" PICTOVA_TRACE=1 \
     "$helper" watch --timeout "$timeout" --log "$log" -- "${command[@]}" 2>>"$work/watch.err") || true
-  [ -n "$tag" ] || return 0
+  case $out in
+    nan* | "")
+      out="nan nan 0x0"
+      # What the viewer said last, to tell a crash from a slow start.
+      tail -n 2 "$log" | cut -c1-160 | sed "s|^|watch: $viewer said: |" >>"$work/watch.err"
+      ;;
+  esac
   case $viewer in
     pictova)
       local client
@@ -161,7 +171,8 @@ run_bare_traced() {
   echo "nan nan 0x0 $(elapsed "$work/log.bare" "bare frame painted")" >>"$work/res.bare-wx.$1"
 }
 
-echo "load average before: $(loadavg); $(nproc) cores"
+before=$(loadavg)
+echo "load average before: $before; $(nproc) cores"
 echo "warm-up start of each viewer (not measured)..."
 kept=()
 for v in "${viewers[@]}"; do
@@ -182,6 +193,7 @@ done
 viewers=("${kept[@]}")
 
 echo "measuring ${#viewers[@]} viewers, $rounds rounds..."
+: >"$work/watch.err"
 n=${#viewers[@]}
 for r in $(seq 0 $((rounds - 1))); do
   order=("${pictures[@]}")
@@ -199,7 +211,8 @@ for r in $(seq 0 $((rounds - 1))); do
     done
   done
 done
-echo "load average after:  $(loadavg)"
+after=$(loadavg)
+echo "load average after:  $after"
 
 # Median of column $2 of viewer $1's results for picture $3 (nan when none).
 col() { awk -v c="$2" '$c != "nan" && $c != "" {print $c}' "$work/res.$1.$3" 2>/dev/null | median; }
@@ -207,21 +220,29 @@ col() { awk -v c="$2" '$c != "nan" && $c != "" {print $c}' "$work/res.$1.$3" 2>/
 misses() { awk '$2 == "nan"' "$work/res.$1.$2" 2>/dev/null | wc -l; }
 
 echo
-echo "Screen detector (medians of $rounds rounds, ms from the viewer's start):"
-printf "%-8s %-10s %9s %10s %11s %7s\n" picture viewer shown_ms settled_ms on_screen misses
-for spec in "${pictures[@]}"; do
-  name=${spec%%:*}
-  for v in "${viewers[@]}"; do
-    [ "${viewers[*]}" != pictova ] || break
-    # The size most starts showed the picture at.
-    size=$(awk '$3 != "0x0" {print $3}' "$work/res.$v.$name" 2>/dev/null | sort | uniq -c |
-      sort -rn | awk 'NR == 1 {print $2}')
-    printf "%-8s %-10s %9s %10s %11s %7s\n" "$name" "$v" "$(col "$v" 1 "$name")" \
-      "$(col "$v" 2 "$name")" "${size:-?}" "$(misses "$v" "$name")"
+if [ "${viewers[*]}" = pictova ]; then
+  echo "(no screen detector run: pictova alone, timed by its trace)"
+else
+  echo "Screen detector (medians of $rounds rounds, ms from the viewer's start):"
+  printf "%-8s %-10s %9s %10s %11s %7s\n" picture viewer shown_ms settled_ms on_screen misses
+  for spec in "${pictures[@]}"; do
+    name=${spec%%:*}
+    for v in "${viewers[@]}"; do
+      # The size most starts showed the picture at.
+      size=$(awk '$3 != "0x0" {print $3}' "$work/res.$v.$name" 2>/dev/null | sort | uniq -c |
+        sort -rn | awk 'NR == 1 {print $2}')
+      printf "%-8s %-10s %9s %10s %11s %7s\n" "$name" "$v" "$(col "$v" 1 "$name")" \
+        "$(col "$v" 2 "$name")" "${size:-?}" "$(misses "$v" "$name")"
+    done
   done
-done
-[ "${viewers[*]}" != pictova ] || echo "(no detector run: pictova alone, timed by its trace)"
-
+  echo "(shown: the whole picture on the screen; settled: its last change before 500 ms without"
+  echo " one, the full-quality picture; on_screen: the picture's size there; misses: starts"
+  echo " that showed no picture within 20 s or never settled)"
+  if [ -s "$work/watch.err" ]; then
+    echo "detector notes:"
+    sort "$work/watch.err" | uniq -c | sed 's/^/  /'
+  fi
+fi
 echo
 echo "Summary (medians of $rounds rounds; trace: ms from process start, detector: settled ms):"
 printf "%-8s %8s %8s %8s %8s %8s %9s %6s %9s %-10s %9s %8s\n" picture asked first full bare \
@@ -231,7 +252,7 @@ for spec in "${pictures[@]}"; do
   asked=$(col pictova 4 "$name")
   first=$(col pictova 5 "$name")
   full=$(col pictova 6 "$name")
-  client=$(awk '$7 != "0x0" {print $7}' "$work/res.pictova.$name" | head -1)
+  client=$(awk '$7 ~ /^[1-9][0-9]*x[1-9][0-9]*$/ {print $7}' "$work/res.pictova.$name" | head -1)
   bare=$(col bare-wx 4 "$name")
   floor=nan
   if [ -n "$client" ]; then
@@ -261,3 +282,4 @@ echo " full-quality picture painted; bare: bare wx frame's first paint; floor: s
 echo " the view's client area ${client:-?}; target = 1.3 x (bare + floor); ratio = full /"
 echo " (bare + floor), target <= 1.30; pv_screen: pictova settled on the detector; fastest_peer"
 echo " and peer_ms: the peer with the lowest median settled; pv/peer, target <= 1.00)"
+echo "load average (1, 5, 15 min) before: $before, after: $after, on $(nproc) cores"

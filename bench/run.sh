@@ -28,3 +28,6 @@ echo "== Slide show: the show's request to the painted full-quality picture, 24 
 
 echo "== Thumbnail panel: filling from a folder of 12 MP pictures against vipsthumbnail, from the cache and from embedded thumbnails"
 "$root/bench/thumbnails.sh" "$build" 200
+
+echo "== Archives: listing and member reads side by side (wx streams, libarchive, ours), and opening and stepping through a zip and a 7z of 500 small JPEGs"
+"$root/bench/archive.sh" "$build" 500

@@ -169,6 +169,107 @@ pvArchiveRead ReadData(archive* a, size_t limit, std::vector<unsigned char>& byt
   return result;
 }
 
+enum class Walk { Found, End, Failed };
+
+// Reads on from the archive's position to the member named `member` and
+// reads it; Found fills `result` (also with a failure that concerns the
+// member itself), Failed fills it with the archive's own failure.
+Walk WalkTo(archive* a, bool single, const std::string& member, size_t limit,
+            std::vector<unsigned char>& bytes, pvArchiveRead& result, bool seen) {
+  archive_entry* header = nullptr;
+  for (;;) {
+    const int status = archive_read_next_header(a, &header);
+    if (status == ARCHIVE_EOF) return Walk::End;
+    if (status < ARCHIVE_WARN) {
+      result.outcome = !seen && !Recognised(a) ? pvArchiveRead::NotArchive : pvArchiveRead::Damaged;
+      result.detail = ErrorOf(a);
+      return Walk::Failed;
+    }
+    seen = true;
+    std::string name;
+    // A folder entry ends with "/"; asked for by its name, it says what it is.
+    if (!single && (!NameOf(header, name) || (name != member && name != member + "/"))) continue;
+    result.type = TypeOf(header);
+    result.size = SizeOf(header);
+    if (result.type != EntryType::File) {
+      result.outcome = pvArchiveRead::NotAFile;
+      return Walk::Found;
+    }
+    if (Encrypted(header)) {
+      result.outcome = pvArchiveRead::Encrypted;
+      return Walk::Found;
+    }
+    if (result.size > limit) {
+      result.outcome = pvArchiveRead::TooLarge;
+      return Walk::Found;
+    }
+    const uint64_t declared = result.size;
+    result = ReadData(a, limit, bytes);
+    result.type = EntryType::File;
+    if (result.outcome != pvArchiveRead::TooLarge) result.size = declared;
+    return Walk::Found;
+  }
+}
+
+// What tells one version of a file from another.
+struct FileVersion {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  bool operator==(const FileVersion& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+FileVersion VersionOf(const std::string& path) {
+  FileVersion version;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    version.device = st.st_dev;
+    version.inode = st.st_ino;
+    version.size = st.st_size;
+    version.modified = st.st_mtim;
+  }
+  return version;
+}
+
+// An archive left open after a read, positioned after the member read.
+struct Cursor {
+  std::string file;
+  FileVersion version;
+  bool single;
+  ArchivePtr a;
+};
+
+// Decoder processes serve one request at a time; two cursors let a walk
+// forward and the odd step back both keep their place. Each holds one
+// decompressor's state.
+constexpr size_t kCursors = 2;
+std::vector<std::unique_ptr<Cursor>>& Cursors() {
+  static std::vector<std::unique_ptr<Cursor>> cursors;
+  return cursors;
+}
+
+Cursor* TakeCursor(const std::string& file, const FileVersion& version, bool single) {
+  auto& cursors = Cursors();
+  for (auto it = cursors.begin(); it != cursors.end(); ++it) {
+    if ((*it)->file == file && (*it)->version == version && (*it)->single == single) {
+      Cursor* cursor = it->release();
+      cursors.erase(it);
+      return cursor;
+    }
+  }
+  return nullptr;
+}
+
+void KeepCursor(std::unique_ptr<Cursor> cursor) {
+  auto& cursors = Cursors();
+  cursors.insert(cursors.begin(), std::move(cursor));
+  if (cursors.size() > kCursors) cursors.pop_back();
+}
+
 pvArchiveRead FromZipIndex(const pvArchiveZipIndex& index, const std::string& member, size_t limit,
                            std::vector<unsigned char>& bytes, bool& tryOther) {
   tryOther = false;
@@ -321,6 +422,20 @@ pvArchiveRead pvReadArchiveEntry(const wxString& path, pvArchiveLocation::Kind k
   }
   const bool single = pvArchiveIsSingle(kind);
   const Utf8Names names;
+  // A decoder goes on from where its last read in this archive ended:
+  // stepping through a solid 7z or a tar.gz member by member then costs one
+  // member each, not everything before it.
+  const bool keep = pvIsDecoderProcess();
+  const FileVersion version = VersionOf(file);
+  if (keep) {
+    if (Cursor* cursor = TakeCursor(file, version, single)) {
+      std::unique_ptr<Cursor> mine(cursor);
+      if (WalkTo(mine->a.get(), single, member, limit, bytes, result, true) == Walk::Found) {
+        if (result.outcome == pvArchiveRead::Ok) KeepCursor(std::move(mine));
+        return result;
+      }
+    }
+  }
   bool opened = false;
   ArchivePtr a = OpenArchive(file, single, opened);
   if (!a || !opened) {
@@ -328,41 +443,9 @@ pvArchiveRead pvReadArchiveEntry(const wxString& path, pvArchiveLocation::Kind k
     if (a) result.detail = ErrorOf(a.get());
     return result;
   }
-  archive_entry* header = nullptr;
-  bool seen = false;
-  for (;;) {
-    const int status = archive_read_next_header(a.get(), &header);
-    if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) {
-      result.outcome =
-          !seen && !Recognised(a.get()) ? pvArchiveRead::NotArchive : pvArchiveRead::Damaged;
-      result.detail = ErrorOf(a.get());
-      return result;
-    }
-    seen = true;
-    std::string name;
-    // A folder entry ends with "/"; asked for by its name, it says what it is.
-    if (!single && (!NameOf(header, name) || (name != member && name != member + "/"))) continue;
-    result.type = TypeOf(header);
-    result.size = SizeOf(header);
-    if (result.type != EntryType::File) {
-      result.outcome = pvArchiveRead::NotAFile;
-      return result;
-    }
-    if (Encrypted(header)) {
-      result.outcome = pvArchiveRead::Encrypted;
-      return result;
-    }
-    if (result.size > limit) {
-      result.outcome = pvArchiveRead::TooLarge;
-      return result;
-    }
-    const uint64_t declared = result.size;
-    result = ReadData(a.get(), limit, bytes);
-    result.type = EntryType::File;
-    if (result.outcome != pvArchiveRead::TooLarge) result.size = declared;
-    return result;
-  }
-  result.outcome = pvArchiveRead::NotFound;
+  const Walk walk = WalkTo(a.get(), single, member, limit, bytes, result, false);
+  if (walk == Walk::Found && keep && result.outcome == pvArchiveRead::Ok)
+    KeepCursor(std::unique_ptr<Cursor>(new Cursor{file, version, single, std::move(a)}));
+  if (walk == Walk::End) result.outcome = pvArchiveRead::NotFound;
   return result;
 }

@@ -449,3 +449,34 @@ TEST(ArchiveRealData, EveryArchiveListsAndEveryMemberReadsOrSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A decoder keeps its place in a solid archive between reads; reads in any
+// order, repeated or after the archive changed, still get the member asked
+// for.
+TEST(ArchiveCursor, ReadsInAnyOrderGetTheMemberAskedFor) {
+  pvTempDir dir;
+  const wxString path = dir.Join("solid.7z");
+  std::vector<pvTestMember> members;
+  for (int i = 1; i <= 5; ++i)
+    members.push_back({"m" + std::to_string(i) + ".png", PictureBytes("png", 10 * i, 7)});
+  ASSERT_TRUE(pvWriteTestArchive(path, "7zip", "", members));
+  const wxString url = pvArchiveFileUrl(path);
+  for (int i : {3, 4, 1, 5, 2, 2, 5}) {
+    SCOPED_TRACE(i);
+    pvBitmapPtr dib(LoadFiBitmap(url + "#7z:m" + std::to_string(i) + ".png", true, 0, 0, 0));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(unsigned(10 * i), FreeImage_GetWidth(dib.get()));
+  }
+  // Rewritten with other pictures under the same names.
+  members.clear();
+  for (int i = 1; i <= 5; ++i)
+    members.push_back({"m" + std::to_string(i) + ".png", PictureBytes("png", 11 * i, 7)});
+  ASSERT_TRUE(pvWriteTestArchive(path, "7zip", "", members));
+  pvBitmapPtr changed(LoadFiBitmap(url + "#7z:m5.png", true, 0, 0, 0));
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(55u, FreeImage_GetWidth(changed.get()));
+}
+
+}  // namespace

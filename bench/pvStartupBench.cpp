@@ -15,15 +15,17 @@
 //   pv_startup_bench watch [--timeout MS] [--quiet MS] [--interval MS]
 //                          [--log FILE] -- COMMAND [ARG...]
 //       the screen detector: starts COMMAND in a process group of its own,
-//       samples the X screen every INTERVAL ms (default 2) on a sparse grid
-//       and prints "SHOWN SETTLED WxH": ms from the start to the first sample
+//       samples a sparse grid of the X screen after each draw, at most every
+//       INTERVAL ms (default 2), and prints "SHOWN SETTLED WxH": ms from the
+//       start (fork) to the first sample
 //       where all four quadrant colours show in proportion (the whole
 //       picture is on the screen), ms to the last change of the picture's
 //       sample points before QUIET ms (default 500) without change (the
 //       final, full-quality picture), and the size the picture covers on
 //       the screen. Then ends the command's group and waits until the
 //       picture has left the screen. Exits 1 with "nan nan 0x0" when the
-//       picture is not shown within TIMEOUT ms (default 20000).
+//       picture is not shown within TIMEOUT ms (default 20000). With
+//       PV_WATCH_VERBOSE set it tells on stderr when the picture changed.
 
 #include <wx/app.h>
 #include <wx/dcclient.h>

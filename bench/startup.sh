@@ -4,8 +4,9 @@
 # Generates a 12 MP and a 24 MP JPEG (four quadrants of distinct saturated
 # colours with light and shade and grain) and, in interleaved rounds, starts
 # every viewer once per picture and round in a rotating order under one screen
-# detector (pv_startup_bench watch): it samples the X screen every 2 ms and
-# reports the ms from the viewer's start to the whole picture on the screen
+# detector (pv_startup_bench watch): it samples a sparse grid of the X screen
+# after every draw, at most every 2 ms, and reports the ms from the viewer's
+# start (fork) to the whole picture on the screen
 # ("shown") and to the last change of the picture's pixels before 500 ms
 # without change ("settled": the final, full-quality picture). The viewers are
 #   pictova (with its trace sink on, read in the same run),
@@ -27,8 +28,10 @@
 # medians over the rounds are printed). Environment: PV_STARTUP_HELPER, the
 # pv_startup_bench to use (default BUILD_DIR/bench/pv_startup_bench);
 # PV_STARTUP_PEERS, the peers to try (default "feh eog geeqie gthumb ristretto
-# qimgv"; empty for pictova alone). Runs itself under its own X server
-# (scripts/run-headless.sh: 1920 x 1200, no window manager) when none is set.
+# qimgv"; empty for pictova alone). Always runs under an X server and session
+# bus of its own (scripts/run-headless.sh: 1920 x 1200, no window manager).
+# The machine's load average is printed with the figures: on a busy machine
+# they spread widely, and only figures from one run compare.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -46,14 +49,17 @@ if [ -z "${PV_STARTUP_WORK:-}" ]; then
   export PV_STARTUP_WORK HOME=$PV_STARTUP_WORK/session
   export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
   mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+  # Removed only once the bus and its services have ended: they write their
+  # settings on the way out.
+  trap 'rm -rf "$PV_STARTUP_WORK"' EXIT
   # The session bus logs every service it starts; those lines say nothing here.
-  exec "$root/scripts/run-headless.sh" "$0" "$build" "$rounds" \
+  "$root/scripts/run-headless.sh" "$0" "$build" "$rounds" \
     2> >(grep --line-buffered -vE '^dbus-daemon\[|xfconfd-CRITICAL|^$' >&2)
+  exit
 fi
 peers=${PV_STARTUP_PEERS-feh eog geeqie gthumb ristretto qimgv}
 
 work=$PV_STARTUP_WORK
-trap 'rm -rf "$work"' EXIT
 export NO_AT_BRIDGE=1
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "nan"}'; }

@@ -1,0 +1,129 @@
+#include "tasks/pvRescaleRules.h"
+
+#include <wx/filename.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+#include "engine/pvFreeImage.h"
+#include "engine/pvImageEngine.h"
+
+const wxSize kPvRescaleSizes[13] = {
+    {320, 240},   {480, 360},   {640, 480},  {800, 600},  {1024, 768},  {1280, 960}, {1400, 1050},
+    {1600, 1200}, {1280, 1024}, {1280, 800}, {1440, 900}, {1680, 1050}, {1920, 1200}};
+
+const char* const kPvRescaleFilterLabels[6] = {
+    wxTRANSLATE("Bo&x"),      wxTRANSLATE("&Bicubic"),     wxTRANSLATE("Bi&linear"),
+    wxTRANSLATE("B-&Spline"), wxTRANSLATE("&Catmull-Rom"), wxTRANSLATE("&Lanczos")};
+
+namespace {
+
+const char* const kFilterNames[6] = {"box",     "bicubic",    "bilinear",
+                                     "bspline", "catmullrom", "lanczos"};
+
+bool ReadNumber(const wxString& text, int* value) {
+  if (text.empty() || text.length() > 5) return false;
+  long number = 0;
+  for (wxUniChar c : text)
+    if (c < '0' || c > '9') return false;
+  if (!text.ToLong(&number) || number < 1 || number > 65535) return false;
+  *value = int(number);
+  return true;
+}
+
+wxString WithoutMnemonic(const wxString& label) {
+  wxString plain = label;
+  plain.Replace("&", "");
+  return plain;
+}
+
+}  // namespace
+
+wxString pvFormatRescaleSize(int width, int height) {
+  return wxString::Format("%d x %d", width, height);
+}
+
+bool pvParseRescaleSize(const wxString& text, int* width, int* height) {
+  wxString size = text;
+  size.Trim(true).Trim(false);
+  size.Replace(wxString::FromUTF8("\xC3\x97"), "x");
+  size.Replace("X", "x");
+  const int x = size.Find('x');
+  if (x == wxNOT_FOUND) return false;
+  wxString first = size.Left(size_t(x));
+  wxString second = size.Mid(size_t(x) + 1);
+  first.Trim(true);
+  second.Trim(false);
+  int w = 0, h = 0;
+  if (!ReadNumber(first, &w) || !ReadNumber(second, &h)) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
+int pvFindRescaleFilter(const wxString& text) {
+  const wxString wanted = WithoutMnemonic(text).Trim(true).Trim(false);
+  for (int i = 0; i < 6; ++i) {
+    if (wanted.CmpNoCase(kFilterNames[i]) == 0 ||
+        wanted.CmpNoCase(WithoutMnemonic(kPvRescaleFilterLabels[i])) == 0 ||
+        wanted.CmpNoCase(WithoutMnemonic(wxGetTranslation(kPvRescaleFilterLabels[i]))) == 0)
+      return i;
+  }
+  return -1;
+}
+
+wxString pvRescaleFilterName(int filter) {
+  return filter >= 0 && filter < 6 ? wxString(kFilterNames[filter]) : wxString();
+}
+
+wxSize pvRescaleTarget(const wxSize& picture, int width, int height) {
+  if (picture.GetWidth() > picture.GetHeight()) return wxSize(width, height);
+  return wxSize(height, width);
+}
+
+wxString pvRescaleOutputPath(const wxString& item, const wxString& source,
+                             const wxString& destination, const wxString& format) {
+  wxString folder = source;
+  while (folder.length() > 1 && folder.EndsWith("/")) folder.RemoveLast();
+  wxString relative;
+  if (!folder.empty() && item.StartsWith(folder == "/" ? folder : folder + "/", &relative)) {
+  } else {
+    relative = wxFileName(item).GetFullName();
+  }
+  wxFileName output(destination + "/" + relative);
+  if (format.empty())
+    output.ClearExt();
+  else
+    output.SetExt(format);
+  return output.GetFullPath();
+}
+
+wxString pvNumberedPath(const wxString& path, int counter) {
+  wxFileName numbered(path);
+  numbered.SetName(numbered.GetName() + wxString::Format("_%d", counter));
+  return numbered.GetFullPath();
+}
+
+bool pvIsWritableExtension(const wxString& extension) {
+  if (extension.empty()) return false;
+  const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(("x." + extension.Lower()).utf8_str());
+  return fif != FIF_UNKNOWN && FreeImage_FIFSupportsReading(fif) &&
+         FreeImage_FIFSupportsWriting(fif);
+}
+
+wxArrayString pvWritableExtensions() {
+  wxArrayString readable;
+  GetSupportedExtensions(readable, true);
+  wxArrayString writable;
+  for (const wxString& extension : readable)
+    if (pvIsWritableExtension(extension)) writable.push_back(extension);
+  return writable;
+}
+
+wxString pvNormaliseFolder(const wxString& folder) {
+  wxFileName name = wxFileName::DirName(folder);
+  name.Normalize(wxPATH_NORM_ENV_VARS | wxPATH_NORM_DOTS | wxPATH_NORM_TILDE |
+                 wxPATH_NORM_ABSOLUTE | wxPATH_NORM_LONG | wxPATH_NORM_SHORTCUT);
+  wxString path = name.GetPath();
+  while (path.length() > 1 && path.EndsWith("/")) path.RemoveLast();
+  return path;
+}

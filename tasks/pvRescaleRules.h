@@ -1,0 +1,53 @@
+#ifndef PV_TASKS_PVRESCALERULES_H
+#define PV_TASKS_PVRESCALERULES_H
+
+// The rules of a batch rescale that need neither a window nor a picture:
+// reading the size and filter the user chose, the size each copy gets and
+// where it is written.
+
+#include <wx/arrstr.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+/// The sizes the task editor offers, landscape, in order.
+extern const wxSize kPvRescaleSizes[13];
+
+/// "640 x 480".
+wxString pvFormatRescaleSize(int width, int height);
+/// Reads "W x H" (blanks around the x optional, "X" and "×" accepted) with
+/// both numbers from 1 to 65535; false for anything else.
+bool pvParseRescaleSize(const wxString& text, int* width, int* height);
+
+/// The menu labels of the six filters, in FreeImage's filter order,
+/// untranslated ("Bo&x" ... "&Lanczos").
+extern const char* const kPvRescaleFilterLabels[6];
+/// The filter whose label (translated or not, with or without its mnemonic,
+/// any case) or short name ("box", "bicubic", "bilinear", "bspline",
+/// "catmullrom", "lanczos") is `text`; -1 when none is.
+int pvFindRescaleFilter(const wxString& text);
+/// The short name of a filter, for the command line; empty when unknown.
+wxString pvRescaleFilterName(int filter);
+
+/// The size of the copy of a picture of `picture` size: width x height for a
+/// landscape picture, height x width for a portrait or square one.
+wxSize pvRescaleTarget(const wxSize& picture, int width, int height);
+
+/// Where the copy of `item` goes: its path below `source` kept below
+/// `destination` (a picture elsewhere goes straight into `destination`),
+/// with its extension replaced by `format` (an empty format drops it).
+wxString pvRescaleOutputPath(const wxString& item, const wxString& source,
+                             const wxString& destination, const wxString& format);
+/// `path` with "_<counter>" before its extension.
+wxString pvNumberedPath(const wxString& path, int counter);
+
+/// The extensions, in upper case, of every format the image library can
+/// both read and write, "JPG" among them.
+wxArrayString pvWritableExtensions();
+/// True when `extension` names a format the library writes.
+bool pvIsWritableExtension(const wxString& extension);
+
+/// `folder` made absolute and normalised (environment variables, dots,
+/// "~" and relative parts resolved; case kept), without a trailing separator.
+wxString pvNormaliseFolder(const wxString& folder);
+
+#endif

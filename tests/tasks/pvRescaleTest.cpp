@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/pvFreeImage.h"
+#include "engine/pvImageEngine.h"
+#include "engine/pvPathBytes.h"
+#include "engine/pvResample.h"
+#include "support/pvFixtures.h"
+#include "support/pvTempDir.h"
+#include "tasks/pvRescaleCommand.h"
+#include "tasks/pvRescaleOutput.h"
+#include "tasks/pvRescaleRules.h"
+#include "tasks/pvRescaleTask.h"
+#include "tasks/pvRescaleThread.h"
+
+namespace {
+
+struct Decoded {
+  int width = 0, height = 0;
+  int fif = FIF_UNKNOWN;
+};
+
+// What is in a written copy, decoded here (the test's own files).
+Decoded Inspect(const wxString& path) {
+  Decoded d;
+  const std::string bytes = pvPathBytes(path);
+  d.fif = FreeImage_GetFileType(bytes.c_str(), 0);
+  if (d.fif == FIF_UNKNOWN) return d;
+  FIBITMAP* dib = FreeImage_Load(FREE_IMAGE_FORMAT(d.fif), bytes.c_str(), 0);
+  if (!dib) return d;
+  d.width = int(FreeImage_GetWidth(dib));
+  d.height = int(FreeImage_GetHeight(dib));
+  FreeImage_Unload(dib);
+  return d;
+}
+
+// Every file below `folder`, relative, sorted.
+wxArrayString Listing(const wxString& folder) {
+  wxArrayString files;
+  wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+  for (wxString& file : files) file = file.Mid(folder.length() + 1);
+  files.Sort();
+  return files;
+}
+
+std::vector<wxString> Files(const wxString& folder) {
+  const wxArrayString files = Listing(folder);
+  return std::vector<wxString>(files.begin(), files.end());
+}
+
+bool NoTemporaries(const wxString& folder) {
+  for (const wxString& file : Listing(folder))
+    if (file.Contains(".pictova-tmp-")) return false;
+  return true;
+}
+
+class RescaleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    InitImageLibrary();
+    source = dir.MakeDir("src");
+    destination = dir.Join("out");
+  }
+  pvRescaleTask* NewTask(int width = 640, int height = 480) {
+    auto* task = new pvRescaleTask;
+    task->sourceText = source;
+    task->destinationText = destination;
+    task->openTarget = destination;
+    task->width = width;
+    task->height = height;
+    ListImageFiles(source, task->items);
+    task->items.Sort();
+    return task;
+  }
+  // Runs a task to its end as the command line does; its exit status.
+  int Run(pvRescaleTask* task) {
+    FILE* sink = std::fopen("/dev/null", "w");
+    const int status = pvRunRescaleTask(task, sink, false);
+    std::fclose(sink);
+    return status;
+  }
+  wxString Src(const wxString& name) { return source + "/" + name; }
+  wxString Out(const wxString& name) { return destination + "/" + name; }
+
+  pvTempDir dir;
+  wxString source;
+  wxString destination;
+};
+
+TEST(RescaleRules, SizesAreReadOnlyWhenTheyAreTwoNumbers) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"640 x 480", true, 640, 480},
+      {"800x600", true, 800, 600},
+      {" 1024 X 768 ", true, 1024, 768},
+      {"320 \xC3\x97 240", true, 320, 240},
+      {"640", false, 0, 0},
+      {"640 x", false, 0, 0},
+      {"x 480", false, 0, 0},
+      {"0 x 480", false, 0, 0},
+      {"-640 x 480", false, 0, 0},
+      {"640 x 480 x 3", false, 0, 0},
+      {"abc", false, 0, 0},
+      {"99999 x 480", false, 0, 0},
+      {"Custom...", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int width = 0, height = 0;
+    EXPECT_EQ(c.ok, pvParseRescaleSize(wxString::FromUTF8(c.text), &width, &height));
+    if (c.ok) {
+      EXPECT_EQ(c.width, width);
+      EXPECT_EQ(c.height, height);
+    }
+  }
+  EXPECT_EQ("640 x 480", pvFormatRescaleSize(640, 480));
+}
+
+TEST(RescaleRules, FiltersAreFoundByLabelOrName) {
+  EXPECT_EQ(0, pvFindRescaleFilter("Box"));
+  EXPECT_EQ(0, pvFindRescaleFilter("Bo&x"));
+  EXPECT_EQ(3, pvFindRescaleFilter("B-Spline"));
+  EXPECT_EQ(3, pvFindRescaleFilter("bspline"));
+  EXPECT_EQ(4, pvFindRescaleFilter("Catmull-Rom"));
+  EXPECT_EQ(5, pvFindRescaleFilter("lanczos"));
+  EXPECT_EQ(-1, pvFindRescaleFilter("Sharpest"));
+  EXPECT_EQ(-1, pvFindRescaleFilter(""));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(i, pvFindRescaleFilter(pvRescaleFilterName(i)));
+}
+
+TEST(RescaleRules, CopiesTakeThePictureOrientation) {
+  EXPECT_EQ(wxSize(640, 480), pvRescaleTarget(wxSize(3000, 2000), 640, 480));
+  EXPECT_EQ(wxSize(480, 640), pvRescaleTarget(wxSize(2000, 3000), 640, 480));
+  EXPECT_EQ(wxSize(480, 640), pvRescaleTarget(wxSize(1000, 1000), 640, 480));
+}
+
+TEST(RescaleRules, OutputPathsKeepSubfoldersAndChangeTheExtension) {
+  EXPECT_EQ("/d/sub/a.JPG", pvRescaleOutputPath("/s/sub/a.png", "/s", "/d", "JPG"));
+  EXPECT_EQ("/d/a.JPG", pvRescaleOutputPath("/s/a.png", "/s/", "/d", "JPG"));
+  EXPECT_EQ("/d/a", pvRescaleOutputPath("/s/a.png", "/s", "/d", ""));
+  // The source's name elsewhere in the path is not replaced.
+  EXPECT_EQ("/d/x/s/a.PNG", pvRescaleOutputPath("/s/x/s/a.jpg", "/s", "/d", "PNG"));
+  // A folder whose name only begins like the source is not below it.
+  EXPECT_EQ("/d/a.JPG", pvRescaleOutputPath("/s2/a.png", "/s", "/d", "JPG"));
+  EXPECT_EQ("/d/a_2.JPG", pvNumberedPath("/d/a.JPG", 2));
+  EXPECT_EQ("/d/a_1", pvNumberedPath("/d/a", 1));
+}
+
+TEST(RescaleRules, OnlyWritableFormatsAreOffered) {
+  InitImageLibrary();
+  const wxArrayString formats = pvWritableExtensions();
+  EXPECT_NE(wxNOT_FOUND, formats.Index("JPG"));
+  EXPECT_NE(wxNOT_FOUND, formats.Index("PNG"));
+  EXPECT_EQ(wxNOT_FOUND, formats.Index("PCX")) << "read but not written";
+  EXPECT_FALSE(pvIsWritableExtension("PCX"));
+  EXPECT_FALSE(pvIsWritableExtension("TXT"));
+}
+
+TEST_F(RescaleTest, EachPictureGetsTheSizeInItsOrientationAndSubfoldersAreKept) {
+  ASSERT_TRUE(pvWritePicture(Src("wide.jpg"), 3000, 2000));
+  ASSERT_TRUE(pvWritePicture(Src("tall.png"), 2000, 3000));
+  ASSERT_TRUE(pvWritePicture(Src("square.bmp"), 1000, 1000));
+  wxFileName::Mkdir(Src("sub"));
+  ASSERT_TRUE(pvWritePicture(Src("sub/a.png"), 1600, 1200));
+  EXPECT_EQ(0, Run(NewTask()));
+  EXPECT_EQ((std::vector<wxString>{"square.JPG", "sub/a.JPG", "tall.JPG", "wide.JPG"}),
+            Files(destination));
+  struct Case {
+    const char* name;
+    int width, height;
+  };
+  for (const Case& c : {Case{"wide.JPG", 640, 480}, Case{"tall.JPG", 480, 640},
+                        Case{"square.JPG", 480, 640}, Case{"sub/a.JPG", 640, 480}}) {
+    SCOPED_TRACE(c.name);
+    const Decoded d = Inspect(Out(c.name));
+    EXPECT_EQ(FIF_JPEG, d.fif);
+    EXPECT_EQ(c.width, d.width);
+    EXPECT_EQ(c.height, d.height);
+  }
+  // The copies keep their picture: the top left quadrant stays red.
+  FIBITMAP* copy = FreeImage_Load(FIF_JPEG, pvPathBytes(Out("wide.JPG")).c_str(), 0);
+  ASSERT_TRUE(copy);
+  RGBQUAD pixel{};
+  FreeImage_GetPixelColor(copy, 10, 479 - 10, &pixel);  // bottom-up rows
+  EXPECT_GT(pixel.rgbRed, 200);
+  EXPECT_LT(pixel.rgbGreen, 60);
+  FreeImage_Unload(copy);
+}
+
+TEST_F(RescaleTest, EveryWritableFormatIsWritten) {
+  ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 1200, 900));
+  for (const char* format : {"PNG", "BMP", "TIF", "GIF", "PPM", "TGA", "WEBP", "JP2"}) {
+    SCOPED_TRACE(format);
+    if (!pvIsWritableExtension(format)) continue;
+    pvRescaleTask* task = NewTask(320, 240);
+    task->format = format;
+    task->whenExists = pvRescaleTask::kOverwrite;
+    EXPECT_EQ(0, Run(task));
+    const Decoded d = Inspect(Out(wxString("a.") + format));
+    EXPECT_NE(FIF_UNKNOWN, d.fif);
+    EXPECT_EQ(320, d.width);
+    EXPECT_EQ(240, d.height);
+  }
+  EXPECT_TRUE(NoTemporaries(destination));
+}
+
+TEST_F(RescaleTest, EveryFilterComesCloseToARescaleOfTheWholePicture) {
+  ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 4000, 3000));
+  FIBITMAP* full = pvLoadFiBitmapInProcess(Src("a.jpg"), false, 0, 0, 0);
+  ASSERT_TRUE(full);
+  for (int filter = 0; filter < 6; ++filter) {
+    SCOPED_TRACE(filter);
+    FIBITMAP* reference = FreeImage_Rescale(full, 640, 480, FREE_IMAGE_FILTER(filter));
+    FIBITMAP* ours = pvRescaleThread::LoadRescaled(Src("a.jpg"), 640, 480, filter);
+    ASSERT_TRUE(reference && ours);
+    ASSERT_EQ(640u, FreeImage_GetWidth(ours));
+    ASSERT_EQ(480u, FreeImage_GetHeight(ours));
+    double squares = 0;
+    for (unsigned y = 0; y < 480; ++y) {
+      const BYTE* a = FreeImage_GetScanLine(reference, y);
+      const BYTE* b = FreeImage_GetScanLine(ours, y);
+      for (unsigned x = 0; x < 640 * 3; ++x) squares += (a[x] - b[x]) * (a[x] - b[x]);
+    }
+    const double mse = squares / (640 * 480 * 3);
+    const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+    EXPECT_GT(psnr, 40.0);
+    FreeImage_Unload(reference);
+    FreeImage_Unload(ours);
+  }
+  FreeImage_Unload(full);
+}
+
+TEST_F(RescaleTest, SkipLeavesExistingCopiesAlone) {
+  ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
+  ASSERT_TRUE(pvWritePicture(Src("b.jpg"), 800, 600));
+  wxFileName::Mkdir(destination);
+  ASSERT_TRUE(pvWriteFile(Out("a.JPG"), "not a picture, but the user's"));
+  pvRescaleTask* task = NewTask(320, 240);
+  task->whenExists = pvRescaleTask::kSkip;
+  EXPECT_EQ(0, Run(task)) << "a skipped copy is no failure";
+  EXPECT_EQ("not a picture, but the user's", pvReadFile(Out("a.JPG")));
+  EXPECT_EQ(320, Inspect(Out("b.JPG")).width);
+  EXPECT_TRUE(NoTemporaries(destination));
+}
+
+TEST_F(RescaleTest, OverwriteReplacesExistingCopies) {
+  ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
+  wxFileName::Mkdir(destination);
+  ASSERT_TRUE(pvWriteFile(Out("a.JPG"), "old"));
+  pvRescaleTask* task = NewTask(320, 240);
+  task->whenExists = pvRescaleTask::kOverwrite;
+  EXPECT_EQ(0, Run(task));
+  EXPECT_EQ(320, Inspect(Out("a.JPG")).width);
+  EXPECT_EQ((std::vector<wxString>{"a.JPG"}), Files(destination));
+}
+
+TEST_F(RescaleTest, AutoRenameTakesTheFirstFreeNumber) {
+  ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
+  wxFileName::Mkdir(destination);
+  ASSERT_TRUE(pvWriteFile(Out("a.JPG"), "first"));
+  ASSERT_TRUE(pvWriteFile(Out("a_1.JPG"), "second"));
+  EXPECT_EQ(0, Run(NewTask(320, 240)));
+  EXPECT_EQ("first", pvReadFile(Out("a.JPG")));
+  EXPECT_EQ("second", pvReadFile(Out("a_1.JPG")));
+  EXPECT_EQ(320, Inspect(Out("a_2.JPG")).width);
+}
+
+TEST_F(RescaleTest, PicturesThatCannotBeDecodedAreCountedAndTheRestDone) {
+  ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
+  ASSERT_TRUE(pvWriteFile(Src("b.jpg"), "this is no JPEG at all"));
+  std::string truncated = pvReadFile(Src("a.jpg")).substr(0, 20);
+  ASSERT_TRUE(pvWriteFile(Src("c.png"), "\x89PNG\r\n\x1a\n" + truncated));
+  ASSERT_TRUE(pvWritePicture(Src("d.png"), 600, 800));
+  pvRescaleTask* task = NewTask(320, 240);
+  bool stop = false;
+  EXPECT_EQ(pvRescaleTask::kNotRescaled,
+            pvRescaleThread::RescalePicture(*task, Src("b.jpg"), &stop));
+  EXPECT_FALSE(stop);
+  EXPECT_EQ(1, Run(task));
+  EXPECT_EQ((std::vector<wxString>{"a.JPG", "d.JPG"}), Files(destination));
+  EXPECT_EQ(240, Inspect(Out("d.JPG")).width);
+}
+
+TEST_F(RescaleTest, ADestinationThatCannotBeMadeFailsTheTaskWithoutLeftovers) {
+  ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
+  ASSERT_TRUE(pvWritePicture(Src("b.jpg"), 800, 600));
+  ASSERT_TRUE(pvWriteFile(dir.Join("file"), "a file, not a folder"));
+  destination = dir.Join("file/out");
+  pvRescaleTask* task = NewTask(320, 240);
+  bool stop = false;
+  EXPECT_EQ(pvManagedTask::kNotWritable,
+            pvRescaleThread::RescalePicture(*task, Src("a.jpg"), &stop));
+  EXPECT_TRUE(stop);
+  EXPECT_EQ(1, Run(task));
+  EXPECT_EQ("a file, not a folder", pvReadFile(dir.Join("file")));
+  EXPECT_TRUE(NoTemporaries(dir.Path()));
+}
+
+TEST_F(RescaleTest, UnreadablePicturesAreReportedAsSuch) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
+  chmod(pvPathBytes(Src("a.jpg")).c_str(), 0);
+  pvRescaleTask* task = NewTask(320, 240);
+  bool stop = false;
+  EXPECT_EQ(pvManagedTask::kUnreadable,
+            pvRescaleThread::RescalePicture(*task, Src("a.jpg"), &stop));
+  delete task;
+}
+
+TEST_F(RescaleTest, TheCommandLineIsReadOrRefusedWithAReason) {
+  ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;  // a part of the reason; null when accepted
+  };
+  const std::string src = std::string(source.utf8_str());
+  const std::string out = std::string(destination.utf8_str());
+  const Case cases[] = {
+      {{"--size", "320x240", src.c_str(), out.c_str()}, nullptr},
+      {{"--size", "320 x 240", "--filter", "lanczos", "--format", "png", "--exists", "skip",
+        src.c_str(), out.c_str()},
+       nullptr},
+      {{"--size", "320", src.c_str(), out.c_str()}, "WIDTHxHEIGHT"},
+      {{"--size", "320x240", "--filter", "sharp", src.c_str(), out.c_str()}, "unknown filter"},
+      {{"--size", "320x240", "--format", "pcx", src.c_str(), out.c_str()}, "cannot write"},
+      {{"--size", "320x240", "--exists", "maybe", src.c_str(), out.c_str()}, "--exists"},
+      {{src.c_str(), out.c_str()}, "--size"},
+      {{"--size", "320x240", src.c_str()}, "destination"},
+      {{"--size", "320x240", "/no/such/folder", out.c_str()}, "not a folder"},
+      {{"--size"}, "needs a value"},
+      {{"--sizes", "1x1", src.c_str(), out.c_str()}, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    wxArrayString args;
+    for (const char* a : c.args) args.push_back(wxString::FromUTF8(a));
+    SCOPED_TRACE(wxJoin(args, ' ').ToStdString());
+    pvRescaleTask task;
+    wxString error;
+    const bool ok = pvParseRescaleArguments(args, task, &error);
+    EXPECT_EQ(c.error == nullptr, ok) << error;
+    if (c.error) {
+      EXPECT_TRUE(error.Contains(c.error)) << error;
+    }
+    if (ok) {
+      EXPECT_EQ(1u, task.items.size());
+      EXPECT_EQ(320, task.width);
+    }
+  }
+}
+
+}  // namespace

@@ -76,13 +76,11 @@ wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
 pvGenericDirCtrl::~pvGenericDirCtrl() { delete contextMenu; }
 
 void pvGenericDirCtrl::ReadFileTypesAhead() {
-  if (FileTypeReader().joinable() || !wxTheMimeTypesManager) return;
-  // Only the database is read here; the icons themselves come from the
-  // toolkit on the GUI thread when the tree is made.
-  FileTypeReader() = std::thread([] {
-    wxLogNull quiet;
-    delete wxTheMimeTypesManager->GetFileTypeFromMimeType("application/x-executable");
-  });
+  // Nothing is read ahead: the toolkit's reading of the file types asks GTK
+  // for the icon of each type it meets (wxGTK's GetIconFromMimeType), and
+  // GTK may only be used on the GUI thread. Read on a thread of its own it
+  // raced the window being built: critical GTK messages, and crashes at
+  // start. The tree reads them on the GUI thread when it is made.
 }
 
 wxString pvGenericDirCtrl::ItemPath(const wxTreeItemId& item) const {

@@ -19,10 +19,9 @@ class pvGenericDirCtrl : public wxGenericDirCtrl {
   pvGenericDirCtrl(wxWindow* parent, pvFrame* frame);
   ~pvGenericDirCtrl() override;
 
-  /// Starts reading the desktop's file types, which the tree's icons need,
-  /// on a thread of its own; the first tree made waits for it. Reading them
-  /// takes longer than building the rest of the main window, so the program
-  /// calls this first thing.
+  /// Would read the desktop's file types, which the tree's icons need, ahead
+  /// on a thread; does nothing, since reading them calls GTK, which only the
+  /// GUI thread may (see the definition).
   static void ReadFileTypesAhead();
 
   /// Selects `path`; for a folder, then its first file. True when a file is

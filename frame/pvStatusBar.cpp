@@ -44,6 +44,10 @@ void pvStatusBar::StepGauge() {
 
 void pvStatusBar::OnSize(wxSizeEvent& event) {
   wxRect field;
-  if (GetFieldRect(kGaugeField, field)) gauge->SetSize(field);
+  // Before the bar has its height (the first size events of a start, a bar
+  // hidden in full screen) the field's rectangle, less its borders, can be
+  // negative; GTK refuses such a size with a critical message.
+  if (GetFieldRect(kGaugeField, field) && field.width > 0 && field.height > 0)
+    gauge->SetSize(field);
   event.Skip();
 }

@@ -37,6 +37,7 @@
 #include "engine/pvLoadThread.h"
 #include "engine/pvPathBytes.h"
 #include "engine/pvTrace.h"
+#include "engine/pvTranslation.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "frame/pvMenuLabel.h"
@@ -473,27 +474,31 @@ bool pvApp::SetLanguage(const wxString& catalogueDir, int wanted) {
   const wxLanguageInfo* info =
       wanted == wxLANGUAGE_UNKNOWN ? nullptr : wxLocale::GetLanguageInfo(wanted);
 
-  delete locale;
-  locale = nullptr;
   bool found = false;
-  if (info) {
-    locale = NewLocale(info, catalogueDir);
-    const wxString canonical = info->CanonicalName;
-    // The program's own texts are English: English needs no catalogue, and
-    // a regional English one without its catalogue still reads right.
-    const bool english = canonical.BeforeFirst('_') == "en";
-    if (wanted != wxLANGUAGE_ENGLISH) {
-      found = locale->AddCatalog("pictova_" + canonical);
-      if (!found && canonical.Contains("_"))
-        found = locale->AddCatalog("pictova_" + canonical.BeforeFirst('_'));
+  // Worker threads translate too (the loader's messages about pictures):
+  // the catalogues are replaced while none of them reads.
+  pvReplaceTranslations([&] {
+    delete locale;
+    locale = nullptr;
+    if (info) {
+      locale = NewLocale(info, catalogueDir);
+      const wxString canonical = info->CanonicalName;
+      // The program's own texts are English: English needs no catalogue, and
+      // a regional English one without its catalogue still reads right.
+      const bool english = canonical.BeforeFirst('_') == "en";
+      if (wanted != wxLANGUAGE_ENGLISH) {
+        found = locale->AddCatalog("pictova_" + canonical);
+        if (!found && canonical.Contains("_"))
+          found = locale->AddCatalog("pictova_" + canonical.BeforeFirst('_'));
+      }
+      found = found || english;
+      if (!found) {
+        delete locale;
+        locale = nullptr;
+      }
     }
-    found = found || english;
-    if (!found) {
-      delete locale;
-      locale = nullptr;
-    }
-  }
-  if (!locale) locale = NewLocale(nullptr, catalogueDir);
+    if (!locale) locale = NewLocale(nullptr, catalogueDir);
+  });
   language = found ? wanted : int(wxLANGUAGE_ENGLISH);
   pvTrace(wxString::Format("[main] SetLanguage: %s %s",
                            info ? info->CanonicalName : wxString("unknown"),

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/pvTrace.h"
+#include "engine/pvTranslation.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool pvReportDecodeFailure(const wxString& location) {
 }
 
 wxString pvDecodeFailureText(const wxString& location) {
-  return wxString::Format(_("%s cannot be decoded"), location);
+  return wxString::Format(pvTranslate(wxTRANSLATE("%s cannot be decoded")), location);
 }
 
 void pvForgetDecodeFailures() {

@@ -34,6 +34,7 @@
 #include "engine/pvLibraryChatter.h"
 #include "engine/pvResample.h"
 #include "engine/pvTrace.h"
+#include "engine/pvTranslation.h"
 
 namespace {
 
@@ -412,8 +413,8 @@ bool FitsMemoryLimit(FREE_IMAGE_FORMAT fif, const Source& source, const wxString
   const uint64_t bytes = reducedWidth * reducedHeight * std::max(bpp, 8u) / 8;
   if (bytes <= limit) return true;
   RouteMessage(wxString::Format(
-      _("%s cannot be shown: its %u x %u pixels need %s of memory, more than the %s a picture "
-        "may take."),
+      pvTranslate(wxTRANSLATE("%s cannot be shown: its %u x %u pixels need %s of memory, more "
+                              "than the %s a picture may take.")),
       location, width, height, wxFileName::GetHumanReadableSize(wxULongLong(bytes)),
       wxFileName::GetHumanReadableSize(wxULongLong(limit))));
   return false;
@@ -727,8 +728,9 @@ FIBITMAP* pvLoadFiBitmapInProcess(const wxString& location, bool inArchive, int 
 
   const FREE_IMAGE_FORMAT format = FREE_IMAGE_FORMAT(fif);
   if (!Readable(format)) {
-    RouteMessage(wxString::Format(_("%s cannot be shown: this kind of picture is not supported."),
-                                  location));
+    RouteMessage(wxString::Format(
+        pvTranslate(wxTRANSLATE("%s cannot be shown: this kind of picture is not supported.")),
+        location));
     return nullptr;
   }
   if (!FitsMemoryLimit(format, source, location, sizeHint)) return nullptr;

@@ -167,8 +167,8 @@ bool pvBitmapCache::AwaitLoader(const wxString& location, bool inArchive, int wi
   wxMutexLocker lock(queueLock);
   bool waitedForIt = false;
   for (;;) {
-    const bool loadingThis = decoding && isThis(current);
-    const bool takenNext = !decoding && !queue.empty() && isThis(queue.front());
+    const bool loadingThis = std::any_of(inFlight.begin(), inFlight.end(), isThis);
+    const bool takenNext = int(inFlight.size()) < lanes && !queue.empty() && isThis(queue.front());
     if (!loadingThis && !takenNext) return waitedForIt;
     const long left = kLoaderWaitLimitMs - waited.Time();
     if (left <= 0) return false;
@@ -245,11 +245,11 @@ void pvBitmapCache::ClearBmpHash() {
   Trace("%s ClearBmpHash: unlock");
 }
 
-pvLoadStep pvBitmapCache::LoadNext(wxString* location) {
+pvLoadStep pvBitmapCache::LoadNext(wxString* location, bool prependedOnly) {
   pvLoadRequest request;
   {
     wxMutexLocker lock(queueLock);
-    if (queue.empty()) return pvLoadStep::QueueEmpty;
+    if (queue.empty() || (prependedOnly && !queue.front().prepended)) return pvLoadStep::QueueEmpty;
     request = std::move(queue.front());
     queue.pop_front();
   }
@@ -272,8 +272,7 @@ pvLoadStep pvBitmapCache::LoadNext(wxString* location) {
 
   {
     wxMutexLocker lock(queueLock);
-    current = request;
-    decoding = true;
+    inFlight.push_back(request);
   }
   Trace("%s Entry: %s, size=%dx%d", request.location, request.width, request.height);
   FIBITMAP* bitmap = nullptr;
@@ -288,8 +287,14 @@ pvLoadStep pvBitmapCache::LoadNext(wxString* location) {
   }
   StoreLoaded(request, bitmap, std::move(messages));
   wxMutexLocker lock(queueLock);
-  decoding = false;
-  current = pvLoadRequest();
+  for (auto it = inFlight.begin(); it != inFlight.end(); ++it) {
+    if (it->location == request.location && it->width == request.width &&
+        it->height == request.height && it->rotation == request.rotation &&
+        it->inArchive == request.inArchive) {
+      inFlight.erase(it);
+      break;
+    }
+  }
   loadEnded.Broadcast();
   return pvLoadStep::Loaded;
 }

@@ -135,7 +135,15 @@ class pvBitmapCache {
   /// recently used entries down to capacity - 1 and store it (null when it
   /// did not decode). `location` receives the request's location unless the
   /// queue was empty.
-  pvLoadStep LoadNext(wxString* location);
+  /// With `prependedOnly`, the front request is taken only when it is
+  /// prepended (a picture being shown); otherwise QueueEmpty. Several
+  /// threads may call this at once (see SetLanes).
+  pvLoadStep LoadNext(wxString* location, bool prependedOnly = false);
+
+  /// How many threads call LoadNext (default 1). A caller of GetFiBitmap
+  /// waits for the loader rather than decoding a preview only while one of
+  /// them is free to take its request. Set before the threads start.
+  void SetLanes(int count) { lanes = count < 1 ? 1 : count; }
 
   /// Introspection, each a snapshot taken under its lock.
   wxArrayString GetOrder() const;
@@ -165,9 +173,9 @@ class pvBitmapCache {
 
   mutable wxMutex queueLock;
   std::deque<pvLoadRequest> queue;  // front first
-  // The request LoadNext decodes, while it does; under queueLock.
-  pvLoadRequest current;
-  bool decoding = false;
+  // The requests LoadNext decodes, while it does; under queueLock.
+  std::vector<pvLoadRequest> inFlight;
+  int lanes = 1;
   wxCondition loadEnded{queueLock};
   /// Waits, outside cacheLock, while the loader decodes or is about to take
   /// this request; true when it stored it.

@@ -3,6 +3,7 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <thread>
 
 #include "engine/pvImageEngine.h"
 #include "engine/pvTrace.h"
@@ -25,6 +26,7 @@ pvLoadThread::pvLoadThread(wxEvtHandler* target, pvLoaderHost* host, pvDecoder d
       cache(host ? host->GetCacheCapacity() : 10, std::move(decoder)),
       target(target) {
   cache.SetQueuedCallback([this] { Wake(); });
+  cache.SetLanes(2);
   Trace("%s pvLoadThread: created...");
 }
 
@@ -54,9 +56,32 @@ void pvLoadThread::Stop() {
 void pvLoadThread::Wake() {
   {
     std::lock_guard<std::mutex> lock(wakeLock);
-    wakeRequested = true;
+    ++wakeGeneration;
   }
-  wakeUp.notify_one();
+  wakeUp.notify_all();
+}
+
+unsigned long pvLoadThread::WaitForWake(unsigned long seen) {
+  std::unique_lock<std::mutex> lock(wakeLock);
+  wakeUp.wait_for(lock, std::chrono::milliseconds(200), [&] { return wakeGeneration != seen; });
+  return wakeGeneration;
+}
+
+void pvLoadThread::ShownLane() {
+  unsigned long seen = 0;
+  while (!shownLaneStop) {
+    wxString location;
+    switch (cache.LoadNext(&location, true)) {
+      case pvLoadStep::QueueEmpty:
+        seen = WaitForWake(seen);
+        break;
+      case pvLoadStep::AlreadyCached:
+        break;
+      case pvLoadStep::Loaded:
+        PostLoadFinished(location);
+        break;
+    }
+  }
 }
 
 void pvLoadThread::DetachTarget() {
@@ -96,16 +121,15 @@ bool pvLoadThread::Replace(const wxString& location, FIBITMAP* bitmap, bool rela
 void pvLoadThread::ClearBmpHash() { cache.ClearBmpHash(); }
 
 wxThread::ExitCode pvLoadThread::Entry() {
+  std::thread shownLane([this] { ShownLane(); });
+  unsigned long seen = 0;
   while (!TestDestroy()) {
     wxString location;
     switch (cache.LoadNext(&location)) {
-      case pvLoadStep::QueueEmpty: {
+      case pvLoadStep::QueueEmpty:
         // Look again after 200 ms at the latest, so an end request is seen.
-        std::unique_lock<std::mutex> lock(wakeLock);
-        wakeUp.wait_for(lock, std::chrono::milliseconds(200), [this] { return wakeRequested; });
-        wakeRequested = false;
+        seen = WaitForWake(seen);
         break;
-      }
       case pvLoadStep::AlreadyCached:
         break;
       case pvLoadStep::Loaded:
@@ -113,6 +137,10 @@ wxThread::ExitCode pvLoadThread::Entry() {
         break;
     }
   }
+  // The other lane finishes a decode under way first, as this one did.
+  shownLaneStop = true;
+  Wake();
+  shownLane.join();
   Trace("%s Entry: exiting");
   cache.ClearBmpHash();
   // A detached thread deletes itself as it ends; wait until Delete is done

@@ -20,7 +20,9 @@ wxDECLARE_EVENT(pvEVT_LOAD_FINISHED, wxCommandEvent);
 
 /// The background loader: a detached thread that works off the request queue
 /// of its bitmap cache, decoding at full quality outside every lock, and tells
-/// the target about each stored picture. One per run.
+/// the target about each stored picture; a second lane of its own takes the
+/// requests of pictures being shown while the first one decodes a prefetch.
+/// One per run.
 ///
 /// Life: construct on the heap on the main thread, Start, use, Stop. A
 /// detached thread deletes itself when it ends, so after Stop the pointer is
@@ -82,12 +84,23 @@ class pvLoadThread : public wxThread {
   // the request, so the thread waits for it before ending and deleting itself.
   std::atomic<bool> deleteCalled{false};
 
-  // Wakes the thread when a request is queued, so a full-quality load starts
+  // Wakes both lanes when a request is queued, so a full-quality load starts
   // at once instead of after the idle poll; never held with the cache's locks.
   void Wake();
+  // Waits for the next Wake after `seen` (at most 200 ms); returns the
+  // generation now.
+  unsigned long WaitForWake(unsigned long seen);
   std::mutex wakeLock;
   std::condition_variable wakeUp;
-  bool wakeRequested = false;
+  unsigned long wakeGeneration = 0;
+
+  // The lane for the pictures being shown: a thread of the loader's own that
+  // takes only prepended requests, so that a shown picture's full-quality
+  // load never waits behind a prefetch that decodes for long (a large
+  // picture, or one whose decoder hangs until its time limit). Started and
+  // joined by Entry.
+  void ShownLane();
+  std::atomic<bool> shownLaneStop{false};
 
   pvLoaderHost* const host;
   pvBitmapCache cache;

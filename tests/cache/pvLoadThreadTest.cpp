@@ -3,11 +3,13 @@
 #include <wx/event.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -127,53 +129,115 @@ TEST_F(LoadThreadTest, MissWithAnIdleLoaderGetsTheFullPictureFromOneDecode) {
   Stop();
 }
 
-// A loader busy with another picture could keep the view empty for as long
-// as that decode takes: then the view shows a coarse preview at once, and
-// the full picture follows.
-TEST_F(LoadThreadTest, MissWhileTheLoaderDecodesAnotherPictureShowsAPreviewFirst) {
+// Holds the decodes of chosen pictures until the test lets them go.
+class DecodeGate {
+ public:
+  pvDecoder Wrap(pvDecoder inner) {
+    return
+        [this, inner](const wxString& location, bool inArchive, int width, int height, int fast) {
+          {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (held.count(location)) {
+              started.insert(location);
+              changed.notify_all();
+              changed.wait(lock, [&] { return !held.count(location); });
+            }
+          }
+          return inner(location, inArchive, width, height, fast);
+        };
+  }
+  void Hold(const wxString& location) {
+    std::lock_guard<std::mutex> lock(mutex);
+    held.insert(location);
+  }
+  void Release(const wxString& location) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      held.erase(location);
+    }
+    changed.notify_all();
+  }
+  bool WaitStarted(const wxString& location) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30),
+                            [&] { return started.count(location) > 0; });
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::set<wxString> held, started;
+};
+
+// A prefetch that decodes for long (a large picture, or one whose decoder
+// hangs until its time limit) must not hold up the picture being shown: its
+// full-quality load goes to the loader's other lane and arrives while the
+// prefetch still decodes.
+TEST_F(LoadThreadTest, APictureShownWhileAPrefetchDecodesForLongIsNotHeldUp) {
   const wxString a = Picture("a", 1600, 1200);
   const wxString slow = Picture("slow", 400, 300);
-  std::mutex gate;
-  std::condition_variable changed;
-  bool slowStarted = false, slowReleased = false;
-  pvDecoder counting = pvCountingDecoder(decodes);
-  Start([&, counting](const wxString& location, bool inArchive, int width, int height, int fast) {
-    if (location == slow) {
-      std::unique_lock<std::mutex> lock(gate);
-      slowStarted = true;
-      changed.notify_all();
-      changed.wait(lock, [&] { return slowReleased; });
-    }
-    return counting(location, inArchive, width, height, fast);
-  });
+  DecodeGate gate;
+  gate.Hold(slow);
+  Start(gate.Wrap(pvCountingDecoder(decodes)));
   thread->Append(slow, false, 400, 300, 0);
-  {
-    std::unique_lock<std::mutex> lock(gate);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return slowStarted; }));
-  }
+  ASSERT_TRUE(gate.WaitStarted(slow));
+
+  bool fullQuality = false;
+  FIBITMAP* shown = thread->GetFiBitmap(a, false, 400, 300, 0, 64, &fullQuality);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(fullQuality);
+  EXPECT_EQ(FreeImage_GetWidth(shown), 400u);
+  FreeImage_Unload(shown);
+  EXPECT_EQ(decodes->onMain, 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::find(collector.locations.begin(), collector.locations.end(), a) !=
+           collector.locations.end();
+  }));
+  // The prefetch is still decoding all this while.
+  EXPECT_EQ(std::find(collector.locations.begin(), collector.locations.end(), slow),
+            collector.locations.end());
+  gate.Release(slow);
+  ASSERT_TRUE(WaitForEvents(2));
+  Stop();
+}
+
+// With both lanes busy the view shows a coarse preview at once, and the
+// full picture follows as soon as the shown pictures' lane is free, without
+// waiting for the prefetch.
+TEST_F(LoadThreadTest, MissWhileBothLanesDecodeShowsAPreviewThenTheFullPicture) {
+  const wxString a = Picture("a", 1600, 1200);
+  const wxString slow = Picture("slow", 400, 300);
+  const wxString before = Picture("before", 400, 300);
+  DecodeGate gate;
+  gate.Hold(slow);
+  gate.Hold(before);
+  Start(gate.Wrap(pvCountingDecoder(decodes)));
+  thread->Append(slow, false, 400, 300, 0);
+  ASSERT_TRUE(gate.WaitStarted(slow));
+  thread->Prepend(before, false, 400, 300, 0);
+  ASSERT_TRUE(gate.WaitStarted(before));
+
   bool fullQuality = true;
   FIBITMAP* preview = thread->GetFiBitmap(a, false, 400, 300, 0, 64, &fullQuality);
   ASSERT_NE(preview, nullptr);
   EXPECT_FALSE(fullQuality);
   FreeImage_Unload(preview);
   EXPECT_EQ(decodes->onMain, 1);
-  {
-    std::lock_guard<std::mutex> lock(gate);
-    slowReleased = true;
-  }
-  changed.notify_all();
 
+  gate.Release(before);
   ASSERT_TRUE(WaitUntil([&] {
-    for (const wxString& location : collector.locations)
-      if (location == a) return true;
-    return false;
+    return std::find(collector.locations.begin(), collector.locations.end(), a) !=
+           collector.locations.end();
   }));
+  EXPECT_EQ(std::find(collector.locations.begin(), collector.locations.end(), slow),
+            collector.locations.end());
   FIBITMAP* full = thread->GetFiBitmap(a, false, 400, 300, 0, 64, &fullQuality);
   ASSERT_NE(full, nullptr);
   EXPECT_TRUE(fullQuality);
   EXPECT_EQ(FreeImage_GetWidth(full), 400u);
   FreeImage_Unload(full);
   EXPECT_EQ(decodes->onMain, 1);
+  gate.Release(slow);
   Stop();
 }
 

@@ -27,9 +27,11 @@
 #include "frame/pvCommandRules.h"
 #include "frame/pvFavoriteDialog.h"
 #include "frame/pvFrame.h"
+#include "frame/pvFramePrintHost.h"
 #include "frame/pvLanguageDialog.h"
 #include "frame/pvMenuLabel.h"
 #include "frame/pvRenameRules.h"
+#include "print/pvPrintCommands.h"
 #include "resources/pvResources.h"
 #include "view/pvSingleScrolled.h"
 #include "view/pvViewMath.h"
@@ -37,6 +39,14 @@
 bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
   pvSettings& settings = wxGetApp().settings;
   switch (id) {
+    case pvID_PAGE_SETUP:
+      return pvPageSetupCommand(*std::make_shared<pvFramePrintHost>(this));
+    case pvID_PRINT_PREVIEW:
+      return pvPrintPreviewCommand(std::make_shared<pvFramePrintHost>(this));
+    case pvID_PRINT:
+      return pvPrintCommand(std::make_shared<pvFramePrintHost>(this));
+    case pvID_METADATA:
+      return pvMetadataCommand(*std::make_shared<pvFramePrintHost>(this));
     case pvID_INTERRUPT:
       return Interrupt();
     case pvID_RELOAD:

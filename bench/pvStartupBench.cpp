@@ -36,6 +36,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -388,18 +389,62 @@ void SleepUntil(double ms) {
   }
 }
 
-// Ends the process group and every process of it that we adopted.
-void EndGroup(pid_t group) {
-  kill(-group, SIGTERM);
-  const double deadline = Now() + 3000;
-  while (Now() < deadline) {
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
-    if (kill(-group, 0) != 0 && errno == ESRCH) return;
-    SleepUntil(Now() + 10);
+// The processes whose parent we are: the command and, as a subreaper, those
+// of its descendants that lost their own parent.
+std::vector<pid_t> Children() {
+  std::vector<pid_t> children;
+  const pid_t self = getpid();
+  DIR* proc = opendir("/proc");
+  if (!proc) return children;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t pid = pid_t(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    char path[64], line[512] = {0};
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f) continue;
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    // "pid (name) state ppid ...", and the name may hold blanks and brackets.
+    const char* end = std::strrchr(line, ')');
+    char state = 0;
+    int parent = 0;
+    if (end && std::sscanf(end + 1, " %c %d", &state, &parent) == 2 && parent == self)
+      children.push_back(pid);
   }
-  kill(-group, SIGKILL);
-  while (waitpid(-1, nullptr, 0) > 0) {
+  closedir(proc);
+  return children;
+}
+
+// Reaps ended children without waiting; true if CHILD was among them.
+bool Reap(pid_t child) {
+  bool reaped = false;
+  for (pid_t pid; (pid = waitpid(-1, nullptr, WNOHANG)) > 0;)
+    if (pid == child) reaped = true;
+  return reaped;
+}
+
+// Ends the command's process group and whatever of it we adopted, politely
+// first, then after 3 s by force.
+void EndAll(pid_t group) {
+  const double start = Now();
+  int signal = SIGTERM;
+  kill(-group, signal);
+  for (pid_t pid : Children()) kill(pid, signal);
+  for (;;) {
+    Reap(0);
+    if (Children().empty()) return;
+    if (Now() - start > 5000) {
+      std::fprintf(stderr, "watch: some of the command's processes do not end\n");
+      return;
+    }
+    if (signal == SIGTERM && Now() - start > 3000) {
+      signal = SIGKILL;
+      kill(-group, signal);
+      for (pid_t pid : Children()) kill(pid, signal);
+    }
+    SleepUntil(Now() + 10);
   }
 }
 
@@ -473,9 +518,21 @@ int Watch(int argc, char** argv) {
   std::vector<Rgb> previous = grid.Colours();
   PictureSighting whole;
   bool childGone = false, settled = false;
+  double goneAt = 0;
+  const char* failure = "showed no whole picture in time";
   while (Now() - start < timeout) {
     next += interval;
     SleepUntil(std::max(next, Now() + 0.2));
+    if (Reap(child)) {
+      childGone = true;
+      goneAt = Now();
+    }
+    // A command that handed the picture to a process of ours gets time; one
+    // that left nothing behind has failed.
+    if (childGone && shown < 0 && Now() - goneAt > 2000 && Children().empty()) {
+      failure = "ended without showing the picture";
+      break;
+    }
     // Between draws the screen cannot have changed; the occasional read
     // anyway covers a server whose damage reports fall short.
     if (!grid.Drawn() && Now() - sampled < 50) continue;
@@ -507,24 +564,23 @@ int Watch(int argc, char** argv) {
       }
     }
     previous = grid.Colours();
-    if (!childGone && waitpid(child, nullptr, WNOHANG) == child) {
-      childGone = true;
-      if (shown < 0) std::fprintf(stderr, "watch: %s ended before showing\n", command[0]);
-    }
   }
-  EndGroup(child);
+  EndAll(child);
   if (verbose)
     std::fprintf(stderr, "watch: %d samples of %.2f ms on average\n", samples,
                  samples ? sampling / samples : 0.0);
   if (!WaitForCleanScreen(grid, 5000))
     std::fprintf(stderr, "watch: the picture stays on the screen after %s ended\n", command[0]);
   if (shown < 0) {
-    std::fprintf(stderr, "watch: %s showed no whole picture within %.0f ms\n", command[0], timeout);
+    std::fprintf(stderr, "watch: %s %s\n", command[0], failure);
     std::printf("nan nan 0x0\n");
     return 1;
   }
   char last[32] = "nan";
-  if (settled) std::snprintf(last, sizeof last, "%.1f", lastChange - start);
+  if (settled)
+    std::snprintf(last, sizeof last, "%.1f", lastChange - start);
+  else
+    std::fprintf(stderr, "watch: the picture of %s kept changing\n", command[0]);
   std::printf("%.1f %s %dx%d\n", shown - start, last,
               (whole.right - whole.left + 1) * ScreenGrid::kColumnStep,
               (whole.bottom - whole.top + 1) * ScreenGrid::kRowStep);

@@ -157,6 +157,7 @@ wxEND_EVENT_TABLE()
 
   slideShowTimer.SetOwner(this);
   Bind(wxEVT_TIMER, &pvFrame::OnSlideShowTimer, this, slideShowTimer.GetId());
+  BuildToolsMenu();
 }
 
 pvFrame::~pvFrame() {
@@ -340,6 +341,7 @@ void pvFrame::RebuildTexts() {
   CreateManagers();
   if (dirCtrl) dirCtrl->BuildContextMenu();
   if (pictureView) pictureView->BuildContextMenu();
+  BuildToolsMenu();
   UpdateMenuStates();
 }
 

@@ -200,6 +200,21 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost {
   pvHistory history;
 
  private:
+  // External tools, the file manager, the editor, the wallpaper and the
+  // background colour (pvFrameDesktop.cpp).
+  void BuildToolsMenu();
+  void RemoveToolsMenu();
+  void OpenWithTool(wxCommandEvent& event);
+  bool RunTool(const wxString& number);
+  bool EditTools();
+  bool Explore();
+  bool EditExternally();
+  bool SetWallpaper();
+  bool RemoveWallpaper();
+  bool ChooseBackgroundColour();
+  bool toolIdsBound = false;
+  int toolIdsLast = 0;
+
   // Shows `path` (a folder: its first picture) in the folder tree and the
   // view.
   bool Locate(const wxString& path);

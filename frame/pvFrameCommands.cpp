@@ -170,6 +170,20 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
       return GenerateConfig();
     case pvID_LOCATE:
       return Locate(text1);
+    case pvID_EXPLORE:
+      return Explore();
+    case pvID_EXTERNAL_EDITOR:
+      return EditExternally();
+    case pvID_OPEN_WITH_TOOL:
+      return RunTool(text1);
+    case pvID_EXTERNAL_TOOLS:
+      return EditTools();
+    case pvID_SET_WALLPAPER:
+      return SetWallpaper();
+    case pvID_NONE_WALLPAPER:
+      return RemoveWallpaper();
+    case pvID_BACKGROUND_COLOR:
+      return ChooseBackgroundColour();
     case pvID_FULLSCREEN_STATUS_BAR:
       if (IsFullScreen()) ToggleStatusBar();
       return true;

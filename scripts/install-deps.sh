@@ -8,9 +8,10 @@ build=(cmake g++ make pkg-config gettext libwxgtk3.2-dev libgtk-3-dev libfreeima
        libturbojpeg0-dev libcurl4-openssl-dev libglib2.0-dev libgtest-dev libarchive-dev
        zlib1g-dev)
 run=(fontconfig fonts-dejavu-core adwaita-icon-theme hicolor-icon-theme librsvg2-common
-     xdg-utils xvfb xauth)
+     xdg-utils xvfb xauth gsettings-desktop-schemas)
 test=(xvfb xauth x11-utils xdotool xclip imagemagick libimage-exiftool-perl zip ghostscript poppler-utils
-      dbus dbus-x11 openssl python3 libarchive-tools p7zip-full xz-utils bzip2 zstd)
+      dbus dbus-x11 openssl python3 libarchive-tools p7zip-full xz-utils bzip2 zstd
+      libglib2.0-bin)
 fuzz=(clang libclang-rt-14-dev)
 
 want=()

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/pvApp.h"
+#include "engine/pvPathBytes.h"
 #include "frame/pvFrame.h"
 #include "support/pvGuiTest.h"
 #include "support/pvTempDir.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot start the toolkit (is there a display?)\n");
     return 1;
   }
+  pvUsePathBytesForFileNames();
   int rc = 1;
   if (wxTheApp->CallOnInit()) {
     pvUnexpectedDialogGuard guard;

@@ -3,6 +3,7 @@
 
 #include <clocale>
 
+#include "engine/pvPathBytes.h"
 #include "support/pvTempDir.h"
 
 // Unit tests run with wxBase initialised (strings, streams, file system) and
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "failed to initialise wxWidgets\n");
     return 1;
   }
+  // As in the program: names that are not UTF-8 are bytes, not a failure.
+  pvUsePathBytesForFileNames();
   pvTempHome home;
   return RUN_ALL_TESTS();
 }

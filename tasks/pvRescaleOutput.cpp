@@ -82,6 +82,21 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+// Makes `folder` and its missing parents (0777 through the umask); 0 or
+// the errno of the failure. Without the toolkit, whose failures would be
+// logged from the worker's thread.
+int MakeFolders(const std::string& folder) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  const size_t slash = folder.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    const int parent = MakeFolders(folder.substr(0, slash));
+    if (parent != 0) return parent;
+  }
+  if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return 0;
+  return errno;
+}
+
 // Gives the finished temporary file its name, over an existing file only
 // when replacing; otherwise a name taken meanwhile fails with EEXIST.
 int Place(const std::string& temporary, const std::string& target, bool replace) {
@@ -207,14 +222,14 @@ pvRescaleWrite pvWriteRescaledCopy(FIBITMAP*& bitmap, const wxString& path, int 
   pvPrepareCopyMetadata(bitmap);
   FreeImage_FlipVertical(bitmap);
 
-  const wxString folder = wxFileName(path).GetPath();
-  if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL) &&
-      !wxFileName::DirExists(folder)) {
-    error = EACCES;
-    return finish(pvRescaleWrite::notWritable);
+  const std::string folder = pvPathBytes(wxFileName(path).GetPath());
+  error = MakeFolders(folder);
+  if (error != 0) {
+    const pvRescaleWrite result = FromErrno(error);
+    return finish(result == pvRescaleWrite::failed ? pvRescaleWrite::notWritable : result);
   }
   std::string temporary;
-  const int fd = pvCreateTempFile(pvPathBytes(folder), temporary);
+  const int fd = pvCreateTempFile(folder, temporary);
   if (fd < 0) {
     error = errno;
     const pvRescaleWrite result = FromErrno(error);

@@ -179,7 +179,8 @@ TEST(Usage, TextStartsWithTheVersionAndListsSevenExamples) {
   EXPECT_NE(text.Find("> pictova full slideshow 5 dir1 dir_2 \"dir 3\"\n"), wxNOT_FOUND);
   EXPECT_NE(text.Find("example 7: unassociate all supported type, and avoid flashing window\n"),
             wxNOT_FOUND);
-  EXPECT_EQ(text.Find("rescale"), wxNOT_FOUND);
+  // The batch rescale without a window is the one command of its own line.
+  EXPECT_NE(text.Find("\tpictova rescale --size WxH"), wxNOT_FOUND);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include <sys/wait.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/pvFreeImage.h"
@@ -360,6 +362,43 @@ TEST_F(RescaleTest, TheCommandLineIsReadOrRefusedWithAReason) {
       EXPECT_EQ(320, task.width);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The real program, as a user on a server runs it: no display at all.
+TEST(RescaleCommand, WritesTheCopiesWithoutADisplayAndFailsOnABadPicture) {
+  pvTempDir dir;
+  const wxString source = dir.MakeDir("photos");
+  wxFileName::Mkdir(source + "/2024");
+  ASSERT_TRUE(pvWritePicture(source + "/a.jpg", 1600, 1200));
+  ASSERT_TRUE(pvWritePicture(source + "/2024/b.png", 900, 1200));
+  const wxString out = dir.Join("small");
+  const auto run = [&](const wxString& options) {
+    const wxString command =
+        wxString::Format("env -u DISPLAY -u WAYLAND_DISPLAY '%s' rescale %s '%s' '%s' > '%s' 2>&1",
+                         PV_PICTOVA_PATH, options, source, out, dir.Join("log.txt"));
+    const int status = std::system(command.utf8_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(0, run("--size 320x240 --filter lanczos")) << pvReadFile(dir.Join("log.txt"));
+  EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt")).find("2/2 pictures"));
+  Decoded a = Inspect(out + "/a.JPG");
+  EXPECT_EQ(320, a.width);
+  EXPECT_EQ(240, a.height);
+  Decoded b = Inspect(out + "/2024/b.JPG");
+  EXPECT_EQ(240, b.width);
+  EXPECT_EQ(320, b.height);
+
+  ASSERT_TRUE(pvWriteFile(source + "/broken.jpg", "not a picture"));
+  EXPECT_EQ(1, run("--size 320x240 --format png --exists overwrite"));
+  EXPECT_NE(std::string::npos,
+            pvReadFile(dir.Join("log.txt")).find("Some files cannot be rescaled."));
+  EXPECT_EQ(320, Inspect(out + "/a.PNG").width);
+  EXPECT_EQ(2, run("--size big"));
+  EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt")).find("WIDTHxHEIGHT"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
@@ -29,7 +30,9 @@
 
 #include "app/pvCatalogueLoader.h"
 #include "app/pvCommandLine.h"
+#include "app/pvDesktopRegistry.h"
 #include "app/pvFirstPicture.h"
+#include "app/pvShellDialogs.h"
 #include "browse/pvGenericDirCtrl.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
@@ -240,11 +243,13 @@ void pvApp::InitCore(const wxString& argv0) {
   wxFileSystem::AddHandler(new wxArchiveFSHandler);
   wxFileSystem::AddHandler(new wxFilterFSHandler);
 
-  wxFileName exe(argv0);
+  // Started through PATH, the first argument names no folder at all.
+  wxFileName exe(argv0.Contains("/") ? argv0 : wxStandardPaths::Get().GetExecutablePath());
   exe.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
   programDir = exe.GetPath(wxPATH_GET_VOLUME);
   quotedExe = wxString::Format("\"%s\"", exe.GetFullPath());
   openCommand = wxString::Format("\"%s\" \"%%1\"", exe.GetFullPath());
+  defaultProgIds = pvShellIntegration::DefaultProgIds();
 }
 
 void pvApp::ExitCore() { ShutdownImageLibrary(); }
@@ -396,7 +401,19 @@ bool pvApp::ExecuteCommand(const wxString& command) {
       for (const wxString& folder : request.folders) frame->slideShowFolders.push_back(folder);
       result = frame->Action(pvID_SLIDE_SHOW);
     }
-  } else if (keyword == "reg" || keyword == "unreg" || keyword == "rescale") {
+  } else if (keyword == "reg" || keyword == "unreg") {
+    wxArrayString supported;
+    GetSupportedExtensions(supported, false);
+    pvDesktopRegistry registry = pvDesktopRegistry::FromEnvironment();
+    pvShellIntegration shell = pvMakeShellIntegration(registry);
+    const wxArrayString chosen = pvChooseExtensions(tokens, supported);
+    if (keyword == "reg")
+      shell.Register(chosen);
+    else
+      shell.Unregister(chosen, supported);
+    result = true;
+    quitting = true;
+  } else if (keyword == "rescale") {
     quitting = true;
   }
   executingCommand = false;

@@ -20,6 +20,8 @@
 #include "app/pvNumberEntryDialog.h"
 #include "app/pvPositionDialog.h"
 #include "app/pvPrompts.h"
+#include "app/pvDesktopRegistry.h"
+#include "app/pvShellDialogs.h"
 #include "browse/pvGenericDirCtrl.h"
 #include "browse/pvVirtualDirCtrl.h"
 #include "engine/pvImageEngine.h"
@@ -168,6 +170,15 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
       return AskMaxConcurrent(&settings.picasaWebMaxConcurrent);
     case pvID_GENERATE_CONFIG:
       return GenerateConfig();
+    case pvID_SHELL_INTEGRATION:
+    case pvID_FILE_ASSOCIATION: {
+      pvDesktopRegistry registry = pvDesktopRegistry::FromEnvironment();
+      pvShellIntegration shell = pvMakeShellIntegration(registry);
+      if (id == pvID_SHELL_INTEGRATION)
+        return pvEditBrowseEntries(this, shell, StripMenuLabel(_("&Shell Integration")));
+      return pvEditFileAssociations(this, shell, StripMenuLabel(_("File &Association")),
+                                    GetSupportedWildcard());
+    }
     case pvID_LOCATE:
       return Locate(text1);
     case pvID_EXPLORE:

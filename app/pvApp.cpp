@@ -33,7 +33,6 @@
 #include "app/pvDesktopRegistry.h"
 #include "app/pvFirstPicture.h"
 #include "app/pvShellDialogs.h"
-#include "browse/pvGenericDirCtrl.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
@@ -277,10 +276,9 @@ bool pvApp::OnInit() {
     return false;
   }
 
-  // Started before anything else, so that they run while the window is built.
+  // Started before anything else, so that it runs while the window is built.
   const wxString firstPicture = FirstLocatedFile(commands);
   if (!firstPicture.empty()) FirstPicture().Start(firstPicture, StateName(initState));
-  pvGenericDirCtrl::ReadFileTypesAhead();
 
   loaderStopRequest = false;
   quitting = false;

@@ -5,10 +5,8 @@
 #include <wx/dnd.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
-#include <wx/mimetype.h>
 #include <wx/utils.h>
 
-#include <thread>
 #include <vector>
 
 #include "app/pvApp.h"
@@ -34,18 +32,9 @@ int CompareNames(const wxString& a, const wxString& b) {
   return c != 0 ? c : a.Cmp(b);
 }
 
-std::thread& FileTypeReader() {
-  static std::thread reader;
-  return reader;
-}
-
-// The folder the toolkit's tree starts at, once the file types its icons
-// need are read. None: folding the tree again right after (as the
-// constructor must) would throw the toolkit's listing of it away.
-wxString StartFolder() {
-  if (FileTypeReader().joinable()) FileTypeReader().join();
-  return wxString();
-}
+// The folder the toolkit's tree starts at: none. Folding the tree again
+// right after (as the constructor must) would throw its listing away.
+const wxString kStartFolder;
 
 }  // namespace
 
@@ -56,7 +45,7 @@ wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
                 EVT_CONTEXT_MENU(pvGenericDirCtrl::OnContextMenu) wxEND_EVENT_TABLE()
 
                     pvGenericDirCtrl::pvGenericDirCtrl(wxWindow* parent, pvFrame* frame)
-    : wxGenericDirCtrl(parent, wxID_ANY, StartFolder(), wxDefaultPosition, kInitialSize,
+    : wxGenericDirCtrl(parent, wxID_ANY, kStartFolder, wxDefaultPosition, kInitialSize,
                        wxSUNKEN_BORDER | wxDIRCTRL_SHOW_FILTERS, pvDirFilterString(), 0),
       frame(frame) {
   BuildContextMenu();
@@ -74,14 +63,6 @@ wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
 }
 
 pvGenericDirCtrl::~pvGenericDirCtrl() { delete contextMenu; }
-
-void pvGenericDirCtrl::ReadFileTypesAhead() {
-  // Nothing is read ahead: the toolkit's reading of the file types asks GTK
-  // for the icon of each type it meets (wxGTK's GetIconFromMimeType), and
-  // GTK may only be used on the GUI thread. Read on a thread of its own it
-  // raced the window being built: critical GTK messages, and crashes at
-  // start. The tree reads them on the GUI thread when it is made.
-}
 
 wxString pvGenericDirCtrl::ItemPath(const wxTreeItemId& item) const {
   if (!item.IsOk()) return wxString();

@@ -19,11 +19,6 @@ class pvGenericDirCtrl : public wxGenericDirCtrl {
   pvGenericDirCtrl(wxWindow* parent, pvFrame* frame);
   ~pvGenericDirCtrl() override;
 
-  /// Would read the desktop's file types, which the tree's icons need, ahead
-  /// on a thread; does nothing, since reading them calls GTK, which only the
-  /// GUI thread may (see the definition).
-  static void ReadFileTypesAhead();
-
   /// Selects `path`; for a folder, then its first file. True when a file is
   /// selected at the end; false with the deepest existing item selected.
   bool LocatePath(const wxString& path);

@@ -6,6 +6,7 @@
 //
 //   PV_ARCHIVE_BENCH_RUNS="label=ARCHIVE[,label=ARCHIVE...]" pv_archive_gui_bench
 
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/tokenzr.h>
 
@@ -18,6 +19,7 @@
 #include "app/pvApp.h"
 #include "browse/pvGenericDirCtrl.h"
 #include "browse/pvVirtualDirCtrl.h"
+#include "engine/pvLoadThread.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "support/pvGuiTest.h"
@@ -42,23 +44,43 @@ TEST(ArchiveGuiBench, OpenAndStep) {
       std::getenv("PV_ARCHIVE_BENCH_STEPS") ? std::atoi(std::getenv("PV_ARCHIVE_BENCH_STEPS")) : 40;
   pvFrame* frame = pvTestMakeFrame();
   frame->Show();
-  wxGetApp().settings.prefetch = true;
+  pvApp& app = wxGetApp();
+  app.settings.prefetch = true;
+  // The background loader, as the program starts it: prefetching fills the
+  // cache the steps are served from.
+  if (!app.loadThread) {
+    app.loadThread = new pvLoadThread(frame, &app);
+    if (!app.loadThread->Start(30)) {
+      delete app.loadThread;
+      app.loadThread = nullptr;
+    }
+  }
   pvPumpEvents(300);
-  frame->SetArchivePanel(true);
   wxStringTokenizer entries(wxString::FromUTF8(runs), ",");
   while (entries.HasMoreTokens()) {
     const wxString entry = entries.GetNextToken();
     const wxString label = entry.BeforeFirst('=');
     const wxString archive = entry.AfterFirst('=');
+    // A folder of the same pictures, for comparison: stepping through files.
+    const bool files = wxFileName::DirExists(archive);
+    if (files != !frame->archiveShown) frame->SetArchivePanel(!files);
+    wxString target = archive;
+    if (files) {
+      wxArrayString pictures;
+      wxDir::GetAllFiles(archive, &pictures, "*.jpg", wxDIR_FILES);
+      pictures.Sort();
+      if (pictures.empty()) continue;
+      target = pictures[0];
+    }
     // The folder is listed first, as a user has it open before choosing.
-    frame->dirCtrl->SetPath(wxFileName(archive).GetPath());
+    frame->dirCtrl->SetPath(wxFileName(target).GetPath());
     pvPumpEvents(200);
     const auto start = std::chrono::steady_clock::now();
-    frame->dirCtrl->SetPath(archive);
+    frame->dirCtrl->SetPath(target);
     frame->pictureView->Update();
     const double opened = Since(start);
     const bool shown = frame->pictureView->GetBitmap() != nullptr;
-    std::printf("%s: select the archive -> tree listed and first member painted: %.1f ms%s\n",
+    std::printf("%s: select -> tree listed and first picture painted: %.1f ms%s\n",
                 static_cast<const char*>(label.utf8_str()), opened,
                 shown ? "" : " (nothing shown!)");
     // Prefetching catches up, as while a user looks at the picture.
@@ -73,12 +95,16 @@ TEST(ArchiveGuiBench, OpenAndStep) {
     }
     std::sort(times.begin(), times.end());
     std::printf(
-        "%s: next member, key to painted, %zu steps 250 ms apart: median %.1f ms, "
+        "%s: next picture, key to painted, %zu steps 250 ms apart: median %.1f ms, "
         "90th percentile %.1f ms, worst %.1f ms\n",
         static_cast<const char*>(label.utf8_str()), times.size(), Median(times),
         times.empty() ? 0 : times[times.size() * 9 / 10], times.empty() ? 0 : times.back());
   }
-  frame->SetArchivePanel(false);
+  if (frame->archiveShown) frame->SetArchivePanel(false);
+  if (app.loadThread) {
+    app.loadThread->Stop();
+    app.loadThread = nullptr;
+  }
   pvTestDestroyFrame();
 }
 

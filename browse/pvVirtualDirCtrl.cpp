@@ -102,7 +102,9 @@ void pvVirtualDirCtrl::OpenArchive(const wxString& path) {
   }
   SetStatus(wxString());
 
-  const wxTreeItemId first = FirstMember();
+  // An archive opens at its first picture; a plain file handed over by the
+  // folder tree (all files shown) waits to be chosen.
+  const wxTreeItemId first = kind != pvArchiveLocation::Plain ? FirstMember() : wxTreeItemId();
   if (first.IsOk()) {
     EnsureVisible(first);
     SelectItem(first);

@@ -22,8 +22,8 @@ class pvVirtualDirCtrl : public wxTreeCtrl {
   pvVirtualDirCtrl(wxWindow* parent, pvFrame* frame);
 
   /// Empties the tree; then, unless `path` is empty, lists the archive (or
-  /// the single compressed or plain picture) at `path` and selects its first
-  /// picture, which shows it. A listing that fails or stops part way says
+  /// the single compressed or plain picture) at `path` and, for an archive,
+  /// selects its first picture, which shows it. A listing that fails or stops part way says
   /// why in the status bar and keeps what was listed.
   void OpenArchive(const wxString& path);
 

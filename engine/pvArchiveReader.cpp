@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine/pvArchiveNaming.h"
 #include "engine/pvArchiveZipIndex.h"
@@ -270,6 +273,18 @@ void KeepCursor(std::unique_ptr<Cursor> cursor) {
   if (cursors.size() > kCursors) cursors.pop_back();
 }
 
+// The bytes left in the current entry, counted up to `limit` + 1.
+uint64_t CountData(archive* a, size_t limit) {
+  std::vector<char> scratch(kChunk);
+  uint64_t total = 0;
+  for (;;) {
+    const la_ssize_t got = archive_read_data(a, scratch.data(), scratch.size());
+    if (got <= 0) return total;
+    total += uint64_t(got);
+    if (total > limit) return total;
+  }
+}
+
 pvArchiveRead FromZipIndex(const pvArchiveZipIndex& index, const std::string& member, size_t limit,
                            std::vector<unsigned char>& bytes, bool& tryOther) {
   tryOther = false;
@@ -378,8 +393,98 @@ void pvListArchiveHere(const wxString& path, pvArchiveLocation::Kind kind,
     entry.type = TypeOf(header);
     entry.size = SizeOf(header);
     entry.encrypted = Encrypted(header);
+    // A compressed file declares no size: it is counted as it inflates, up
+    // to the member limit.
+    if (single && entry.size == 0) entry.size = CountData(a.get(), pvGetArchiveMemberLimit());
     if (!listing.Add(std::move(entry)) || single) return;
   }
+}
+
+static void ListSafely(const wxString& path, pvArchiveLocation::Kind kind,
+                       pvArchiveListing& listing);
+
+namespace {
+
+// The declared sizes of the last archives listed here, for the status bar.
+struct KnownSizes {
+  std::string file;
+  FileVersion version;
+  std::unordered_map<std::string, uint64_t> sizes;
+};
+
+std::mutex& KnownSizesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::list<KnownSizes>& Known() {
+  static std::list<KnownSizes> known;
+  return known;
+}
+
+void RememberSizes(const wxString& path, const pvArchiveListing& listing) {
+  KnownSizes known;
+  known.file = pvPathBytes(path);
+  known.version = VersionOf(known.file);
+  for (const pvArchiveListing::Entry& entry : listing.entries)
+    if (entry.type == EntryType::File && entry.size > 0)
+      known.sizes.emplace(entry.name, entry.size);
+  std::lock_guard<std::mutex> guard(KnownSizesLock());
+  auto& all = Known();
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (it->file == known.file) {
+      all.erase(it);
+      break;
+    }
+  }
+  all.push_front(std::move(known));
+  if (all.size() > 4) all.pop_back();
+}
+
+// The size of `member` in the sizes known of `file`; Unknown when the
+// archive itself was not listed here.
+enum class Lookup { Found, Missing, Unknown };
+
+Lookup LookUpSize(const std::string& file, const FileVersion& version, bool single,
+                  const std::string& member, uint64_t& size) {
+  std::lock_guard<std::mutex> guard(KnownSizesLock());
+  for (const KnownSizes& known : Known()) {
+    if (known.file != file || !(known.version == version)) continue;
+    if (single) {
+      if (known.sizes.size() != 1) return Lookup::Missing;
+      size = known.sizes.begin()->second;
+      return Lookup::Found;
+    }
+    const auto found = known.sizes.find(member);
+    if (found == known.sizes.end()) return Lookup::Missing;
+    size = found->second;
+    return Lookup::Found;
+  }
+  return Lookup::Unknown;
+}
+
+}  // namespace
+
+bool pvArchiveMemberSize(const wxString& location, uint64_t& size) {
+  pvArchiveLocation where;
+  if (!pvParseArchiveLocation(location, where)) return false;
+  const std::string file = pvPathBytes(where.archivePath);
+  const FileVersion version = VersionOf(file);
+  if (where.kind == pvArchiveLocation::Plain) {
+    if (version.size < 0) return false;
+    size = uint64_t(version.size);
+    return true;
+  }
+  const bool single = pvArchiveIsSingle(where.kind);
+  const std::string member = pvArchiveNormalName(pvPathBytes(where.member));
+  Lookup found = LookUpSize(file, version, single, member, size);
+  if (found == Lookup::Unknown && !pvIsDecoderProcess()) {
+    // Listed in a decoder, as the archive tree lists it.
+    pvArchiveListing listing;
+    pvListArchive(where.archivePath, where.kind, listing);
+    found = LookUpSize(file, version, single, member, size);
+  }
+  return found == Lookup::Found;
 }
 
 void pvListArchive(const wxString& path, pvArchiveLocation::Kind kind, pvArchiveListing& listing) {
@@ -387,6 +492,12 @@ void pvListArchive(const wxString& path, pvArchiveLocation::Kind kind, pvArchive
     pvListArchiveHere(path, kind, listing);
     return;
   }
+  ListSafely(path, kind, listing);
+  RememberSizes(path, listing);
+}
+
+static void ListSafely(const wxString& path, pvArchiveLocation::Kind kind,
+                       pvArchiveListing& listing) {
   std::vector<unsigned char> bytes;
   switch (pvDecoderPool::Get().ListArchive(path, int(kind), bytes)) {
     case pvDecodeOutcome::Decoded:

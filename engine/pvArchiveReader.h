@@ -48,6 +48,11 @@ void pvListArchiveHere(const wxString& path, pvArchiveLocation::Kind kind,
 /// out of time gives status Failed.
 void pvListArchive(const wxString& path, pvArchiveLocation::Kind kind, pvArchiveListing& listing);
 
+/// The uncompressed size the archive declares for the member named by
+/// `location`, from the listings pvListArchive made in this process (the
+/// last few archives); false when none of them gives it. Reads nothing.
+bool pvArchiveMemberSize(const wxString& location, uint64_t& size);
+
 /// Reads member `member` (normal form, see pvArchiveNormalName; unused for
 /// the single-file kinds) of the archive at `path` into `bytes`, holding at
 /// most `limit` + 1 bytes at any time.

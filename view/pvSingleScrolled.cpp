@@ -27,6 +27,7 @@
 
 #include "app/pvApp.h"
 #include "engine/pvArchiveMember.h"
+#include "engine/pvArchiveReader.h"
 #include "engine/pvBitmapCache.h"
 #include "engine/pvImageEngine.h"
 #include "engine/pvJpegTransform.h"
@@ -411,21 +412,12 @@ wxString pvSingleScrolled::FormatFileSize(const wxString& path, bool archive) co
     if (size == wxInvalidSize) return wxString();
     return pvFormatByteCount(size.GetValue());
   }
-  // An archive member's own (uncompressed) size: the archive's listing
-  // gives it for zip and tar members; a gzip stream must be read to know it.
-  {
-    wxLogNull quiet;
-    wxFileSystem fs;
-    std::unique_ptr<wxFSFile> file(fs.OpenFile(path, wxFS_READ));
-    if (file && file->GetStream()) {
-      const wxFileOffset size = file->GetStream()->GetLength();
-      if (size > 0) return pvFormatByteCount((unsigned long long)size);
-    }
-  }
-  std::vector<unsigned char> bytes;
-  wxString error;
-  if (!pvReadArchiveMember(path, bytes, error)) return wxString();
-  return pvFormatByteCount(bytes.size());
+  // An archive member's own (uncompressed) size, as the archive's listing
+  // declares it: reading the member here would unpack an untrusted archive
+  // on the GUI thread.
+  uint64_t size = 0;
+  if (!pvArchiveMemberSize(path, size)) return wxString();
+  return pvFormatByteCount((unsigned long long)size);
 }
 
 void pvSingleScrolled::SetStatus(int field, const wxString& text) const {

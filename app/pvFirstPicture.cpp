@@ -97,32 +97,39 @@ bool pvFirstPicture::Remember(const wxString& state, const pvFirstRequest& wante
 }
 
 void pvFirstPicture::Start(const wxString& picture, const wxString& state) {
-  if (decoding.joinable() || decoded) return;
+  if (decoding.joinable()) return;
   pvFirstRequest remembered;
   // Turned pictures are left to the view: its cache turns them its own way.
   if (picture.empty() || !Recall(state, remembered) || remembered.rotation % 4 != 0) return;
   location = picture;
   request = remembered;
+  finished = false;
   decoding = std::thread([this] { Decode(); });
 }
 
 void pvFirstPicture::Decode() {
   // As the loader does: the version decoded is recorded first, so that a
   // lossless turn of this picture later can tell a file replaced meanwhile.
-  pvFileStamp stamp;
-  if (!pvReadFileStamp(location, stamp)) return;
-  pvRememberDecodedStamp(location, stamp);
   FIBITMAP* bitmap = nullptr;
   std::vector<wxString> messages;
-  const pvDecodeRequest asked{location, false, request.width, request.height, 0};
-  const pvDecodeOutcome outcome = pvDecoderPool::Get().Decode(asked, bitmap, messages);
+  pvDecodeOutcome outcome = pvDecodeOutcome::Unavailable;
+  pvFileStamp stamp;
+  if (pvReadFileStamp(location, stamp)) {
+    pvRememberDecodedStamp(location, stamp);
+    const pvDecodeRequest asked{location, false, request.width, request.height, 0};
+    outcome = pvDecoderPool::Get().Decode(asked, bitmap, messages);
+  }
   if (outcome == pvDecodeOutcome::Decoded && bitmap && messages.empty()) {
-    decoded = bitmap;
     pvTrace(wxString::Format("[first] decoded %s at %dx%d ahead of the view", location,
                              request.width, request.height));
   } else if (bitmap) {
     FreeImage_Unload(bitmap);
+    bitmap = nullptr;
   }
+  std::lock_guard<std::mutex> guard(lock);
+  decoded = bitmap;
+  finished = true;
+  ended.notify_all();
 }
 
 void pvFirstPicture::Join() {
@@ -130,9 +137,19 @@ void pvFirstPicture::Join() {
 }
 
 FIBITMAP* pvFirstPicture::Take(const wxString& picture, const pvFirstRequest& wanted) {
+  if (!decoding.joinable()) return nullptr;
+  FIBITMAP* bitmap = nullptr;
+  {
+    // A decoder that hangs on this picture must not hold the window's start
+    // longer than the view itself would wait for it.
+    std::unique_lock<std::mutex> guard(lock);
+    if (!ended.wait_for(guard, pvDecoderPool::Get().GetMainThreadTimeLimit(),
+                        [this] { return finished; }))
+      return nullptr;
+    bitmap = decoded;
+    decoded = nullptr;
+  }
   Join();
-  FIBITMAP* bitmap = decoded;
-  decoded = nullptr;
   if (bitmap && (picture != location || !(wanted == request))) {
     FreeImage_Unload(bitmap);
     bitmap = nullptr;

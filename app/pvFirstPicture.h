@@ -12,6 +12,8 @@
 
 #include <wx/string.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "engine/pvFreeImage.h"
@@ -49,10 +51,11 @@ class pvFirstPicture {
   /// for `state`, in a decoder process; does nothing without one.
   void Start(const wxString& location, const wxString& state);
 
-  /// Waits for the decode started and hands over its picture, which the
-  /// caller then owns, when it decoded `location` for exactly `request`
-  /// without a message; null otherwise (the view then decodes as usual and
-  /// reports what goes wrong). Only the first call can return a picture.
+  /// Waits for the decode started, no longer than the GUI thread may wait
+  /// for any decode, and hands over its picture, which the caller then owns,
+  /// when it decoded `location` for exactly `request` without a message;
+  /// null otherwise (the view then decodes as usual and reports what goes
+  /// wrong). Only the first call can return a picture.
   FIBITMAP* Take(const wxString& location, const pvFirstRequest& request);
 
  private:
@@ -63,7 +66,10 @@ class pvFirstPicture {
   wxString location;
   pvFirstRequest request;
   std::thread decoding;
-  FIBITMAP* decoded = nullptr;
+  std::mutex lock;
+  std::condition_variable ended;
+  bool finished = false;        // under lock
+  FIBITMAP* decoded = nullptr;  // under lock
 };
 
 #endif  // PV_APP_PVFIRSTPICTURE_H

@@ -8,8 +8,9 @@
 /// Finds the program's message catalogues where they ship: "<folder>/<domain>.mo"
 /// directly in the program folder (the domain already names the language, as
 /// in "pictova_de"). The toolkit's own loader only looks below a language
-/// folder (<prefix>/<lang>/LC_MESSAGES/<domain>.mo); it is asked second, so
-/// that an installed program still finds catalogues in share/locale.
+/// folder (<prefix>/<lang>/LC_MESSAGES/<domain>.mo) and only below the
+/// toolkit's own prefix; the installed catalogue of our prefix is tried
+/// second, the toolkit's loader last.
 /// Given to a wxTranslations, which owns it; GUI thread only.
 class pvCatalogueLoader : public wxTranslationsLoader {
  public:
@@ -25,6 +26,9 @@ class pvCatalogueLoader : public wxTranslationsLoader {
 
   /// The file this loader tries first for `domain`.
   wxString CataloguePath(const wxString& domain) const;
+  /// The file it tries second: "pictova_de" as an installed program keeps it,
+  /// in share/locale/de/LC_MESSAGES/pictova.mo of the program's prefix.
+  wxString InstalledPath(const wxString& domain) const;
 
  private:
   wxString folder;

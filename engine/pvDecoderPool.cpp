@@ -182,6 +182,19 @@ std::string NextToThisProgram() {
   return self.substr(0, slash + 1) + "pictova-decoder";
 }
 
+// Where an installed program keeps its decoder: below the prefix the
+// executable's folder belongs to, so that a moved prefix still works.
+std::string InstalledBesideThisProgram(const std::string& beside) {
+#ifdef PV_DECODER_FROM_BINDIR
+  const size_t slash = beside.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return beside.substr(0, slash + 1) + PV_DECODER_FROM_BINDIR;
+#else
+  (void)beside;
+  return std::string();
+#endif
+}
+
 std::string FindProgram(const std::string& chosen) {
   if (!chosen.empty()) return chosen;
   if (const char* fromEnvironment = std::getenv("PICTOVA_DECODER")) {
@@ -189,6 +202,8 @@ std::string FindProgram(const std::string& chosen) {
   }
   const std::string beside = NextToThisProgram();
   if (IsExecutable(beside)) return beside;
+  const std::string installed = InstalledBesideThisProgram(beside);
+  if (IsExecutable(installed)) return installed;
 #ifdef PV_DECODER_BUILD_PATH
   if (IsExecutable(PV_DECODER_BUILD_PATH)) return PV_DECODER_BUILD_PATH;
 #endif

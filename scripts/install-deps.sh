@@ -11,7 +11,7 @@ run=(fontconfig fonts-dejavu-core adwaita-icon-theme hicolor-icon-theme librsvg2
      xdg-utils xvfb xauth gsettings-desktop-schemas)
 test=(xvfb xauth x11-utils xdotool xclip imagemagick libimage-exiftool-perl zip ghostscript poppler-utils
       dbus dbus-x11 openssl python3 libarchive-tools p7zip-full xz-utils bzip2 zstd
-      libglib2.0-bin)
+      libglib2.0-bin shared-mime-info desktop-file-utils appstream dpkg-dev locales)
 fuzz=(clang libclang-rt-14-dev)
 
 want=()

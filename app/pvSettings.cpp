@@ -158,6 +158,14 @@ void ReadPersisted(pvConfig& cfg, const pvSettings& defaults, pvSettings* s) {
   {
     GroupScope group(cfg, "PicasaWebManager");
     cfg.ReadInt("MaxConcurrent", &s->picasaWebMaxConcurrent, defaults.picasaWebMaxConcurrent);
+    cfg.Read("LoginServer", &s->webAlbumLoginServer, defaults.webAlbumLoginServer);
+    cfg.Read("DataServer", &s->webAlbumDataServer, defaults.webAlbumDataServer);
+    cfg.Read("MailDomain", &s->webAlbumMailDomain, defaults.webAlbumMailDomain);
+    cfg.Read("CaBundle", &s->webAlbumCaBundle, defaults.webAlbumCaBundle);
+    cfg.Read("AllowPlainHttp", &s->webAlbumAllowPlainHttp, defaults.webAlbumAllowPlainHttp);
+    cfg.ReadInt("ConnectTimeout", &s->webAlbumConnectTimeout, defaults.webAlbumConnectTimeout);
+    cfg.ReadInt("LowSpeedLimit", &s->webAlbumLowSpeedLimit, defaults.webAlbumLowSpeedLimit);
+    cfg.ReadInt("LowSpeedTime", &s->webAlbumLowSpeedTime, defaults.webAlbumLowSpeedTime);
   }
 }
 
@@ -181,6 +189,10 @@ void BringIntoRange(const pvSettings& defaults, pvSettings* s) {
       Clamp(s->rescaleMaxConcurrent, pvSettings::kMinMaxConcurrent, pvSettings::kMaxMaxConcurrent);
   s->picasaWebMaxConcurrent = Clamp(s->picasaWebMaxConcurrent, pvSettings::kMinMaxConcurrent,
                                     pvSettings::kMaxMaxConcurrent);
+  // A transfer must always end: no zero or negative limits.
+  s->webAlbumConnectTimeout = Clamp(s->webAlbumConnectTimeout, 1, 600);
+  s->webAlbumLowSpeedLimit = Clamp(s->webAlbumLowSpeedLimit, 1, 1 << 20);
+  s->webAlbumLowSpeedTime = Clamp(s->webAlbumLowSpeedTime, 1, 3600);
 }
 
 void WritePersisted(const pvSettings& s, pvConfig* cfg) {
@@ -225,6 +237,21 @@ void WritePersisted(const pvSettings& s, pvConfig* cfg) {
   {
     GroupScope group(*cfg, "PicasaWebManager");
     cfg->Write("MaxConcurrent", s.picasaWebMaxConcurrent);
+    // The web album keys stay out of a file that keeps their defaults.
+    const pvSettings d;
+    if (s.webAlbumLoginServer != d.webAlbumLoginServer)
+      cfg->Write("LoginServer", s.webAlbumLoginServer);
+    if (s.webAlbumDataServer != d.webAlbumDataServer) cfg->Write("DataServer", s.webAlbumDataServer);
+    if (s.webAlbumMailDomain != d.webAlbumMailDomain) cfg->Write("MailDomain", s.webAlbumMailDomain);
+    if (s.webAlbumCaBundle != d.webAlbumCaBundle) cfg->Write("CaBundle", s.webAlbumCaBundle);
+    if (s.webAlbumAllowPlainHttp != d.webAlbumAllowPlainHttp)
+      cfg->Write("AllowPlainHttp", s.webAlbumAllowPlainHttp);
+    if (s.webAlbumConnectTimeout != d.webAlbumConnectTimeout)
+      cfg->Write("ConnectTimeout", s.webAlbumConnectTimeout);
+    if (s.webAlbumLowSpeedLimit != d.webAlbumLowSpeedLimit)
+      cfg->Write("LowSpeedLimit", s.webAlbumLowSpeedLimit);
+    if (s.webAlbumLowSpeedTime != d.webAlbumLowSpeedTime)
+      cfg->Write("LowSpeedTime", s.webAlbumLowSpeedTime);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 
+#include <cairo.h>
+
 #include <algorithm>
 
 #include "engine/pvImageEngine.h"
@@ -13,6 +15,22 @@ namespace {
 // A rescaled copy larger than this is not made: a print scale far above 1
 // must not exhaust memory (the page then keeps its previous image).
 constexpr double kMaxScaledPixels = double(1 << 27);
+
+// The desktop's printing hands the page over with its origin moved to the
+// printer's imageable area, while the toolkit places everything from the
+// paper's corner (its paper rectangle starts at 0, 0): without this the
+// margins would count twice and the picture would land off its place.
+void DrawFromPaperCorner(wxDC& dc) {
+  static wxClassInfo* const gtkPrinter = wxClassInfo::FindClass("wxGtkPrinterDCImpl");
+  if (!gtkPrinter || !dc.GetImpl() || !dc.GetImpl()->IsKindOf(gtkPrinter)) return;
+  auto* cairo = static_cast<cairo_t*>(dc.GetHandle());
+  if (!cairo) return;
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cairo, &matrix);
+  matrix.x0 = 0;
+  matrix.y0 = 0;
+  cairo_set_matrix(cairo, &matrix);
+}
 
 }  // namespace
 
@@ -42,6 +60,7 @@ bool pvPrintout::OnPrintPage(int page) {
   const int w = int(FreeImage_GetWidth(bitmap));
   const int h = int(FreeImage_GetHeight(bitmap));
   if (w <= 0 || h <= 0) return true;
+  DrawFromPaperCorner(*dc);
 
   // Logical units are the picture's pixels, the origin at the margins'
   // corner; then the w x h area is centred in the margins.

@@ -241,8 +241,10 @@ void WritePersisted(const pvSettings& s, pvConfig* cfg) {
     const pvSettings d;
     if (s.webAlbumLoginServer != d.webAlbumLoginServer)
       cfg->Write("LoginServer", s.webAlbumLoginServer);
-    if (s.webAlbumDataServer != d.webAlbumDataServer) cfg->Write("DataServer", s.webAlbumDataServer);
-    if (s.webAlbumMailDomain != d.webAlbumMailDomain) cfg->Write("MailDomain", s.webAlbumMailDomain);
+    if (s.webAlbumDataServer != d.webAlbumDataServer)
+      cfg->Write("DataServer", s.webAlbumDataServer);
+    if (s.webAlbumMailDomain != d.webAlbumMailDomain)
+      cfg->Write("MailDomain", s.webAlbumMailDomain);
     if (s.webAlbumCaBundle != d.webAlbumCaBundle) cfg->Write("CaBundle", s.webAlbumCaBundle);
     if (s.webAlbumAllowPlainHttp != d.webAlbumAllowPlainHttp)
       cfg->Write("AllowPlainHttp", s.webAlbumAllowPlainHttp);

@@ -53,11 +53,11 @@ struct pvSettings {
   wxString webAlbumLoginServer = "https://localhost:8443";  ///< "LoginServer"
   wxString webAlbumDataServer = "https://localhost:8443";   ///< "DataServer"
   wxString webAlbumMailDomain = "localhost";                ///< "MailDomain"
-  wxString webAlbumCaBundle;             ///< "CaBundle": PEM file; empty: the system's
-  bool webAlbumAllowPlainHttp = false;   ///< "AllowPlainHttp": also to other hosts
-  int webAlbumConnectTimeout = 20;       ///< "ConnectTimeout": seconds
-  int webAlbumLowSpeedLimit = 64;        ///< "LowSpeedLimit": bytes per second …
-  int webAlbumLowSpeedTime = 30;         ///< "LowSpeedTime": … for this many seconds
+  wxString webAlbumCaBundle;            ///< "CaBundle": PEM file; empty: the system's
+  bool webAlbumAllowPlainHttp = false;  ///< "AllowPlainHttp": also to other hosts
+  int webAlbumConnectTimeout = 20;      ///< "ConnectTimeout": seconds
+  int webAlbumLowSpeedLimit = 64;       ///< "LowSpeedLimit": bytes per second …
+  int webAlbumLowSpeedTime = 30;        ///< "LowSpeedTime": … for this many seconds
 
   // Run-time fields.
   wxString settingsPath;  ///< absolute path of the file read and written

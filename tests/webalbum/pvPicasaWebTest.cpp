@@ -5,6 +5,7 @@
 
 #include "support/pvTempDir.h"
 #include "webalbum/pvPicasaWeb.h"
+#include "webalbum/pvWebAlbumSettings.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -511,6 +512,33 @@ TEST_F(PicasaWebTest, CreationBodyEscapesTheUsersTexts) {
   EXPECT_EQ("A & B <c>", XmlGetChildValue(doc.GetRoot(), "title"));
   EXPECT_EQ("it's \"q\"", XmlGetChildValue(doc.GetRoot(), "summary"));
   EXPECT_TRUE(body.StartsWith("<entry xmlns='http://www.w3.org/2005/Atom'"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PicasaWebSettingsTest, KeysRoundTripAndLimitsStayPositive) {
+  pvTempDir dir;
+  pvSettings s;
+  s.settingsPath = dir.Join("pictova.ini");
+  WriteAll(s.settingsPath.ToStdString(),
+           "[PicasaWebManager]\nMaxConcurrent=2\nLoginServer=https://albums.example.org:8443/\n"
+           "CaBundle=/etc/club.pem\nAllowPlainHttp=1\nConnectTimeout=0\nLowSpeedLimit=-5\n"
+           "LowSpeedTime=9\n");
+  ASSERT_TRUE(LoadSettings(&s));
+  const pvWebAlbumConfig config = PicasaWebConfigFromSettings(s);
+  EXPECT_EQ("https://albums.example.org:8443", config.loginServer);
+  EXPECT_EQ("https://localhost:8443", config.dataServer);
+  EXPECT_EQ("/etc/club.pem", config.caBundle);
+  EXPECT_TRUE(config.allowPlainHttp);
+  EXPECT_EQ(1, config.connectTimeout);
+  EXPECT_EQ(1, config.lowSpeedLimit);
+  EXPECT_EQ(9, config.lowSpeedTime);
+  ASSERT_TRUE(SaveSettings(s));
+  const std::string saved = ReadAll(s.settingsPath.ToStdString());
+  EXPECT_NE(std::string::npos, saved.find("CaBundle=/etc/club.pem\n"));
+  EXPECT_EQ(std::string::npos, saved.find("DataServer="));  // defaults stay out of the file
 }
 
 }  // namespace

@@ -140,7 +140,11 @@ TEST_F(pvViewGuiTest, AutoFitShowsASmallPictureCentredAtItsSize) {
   EXPECT_FALSE(wxGetApp().IsModified());
 }
 
-TEST_F(pvViewGuiTest, LargeJpegShowsAPreviewThenTheLoadersPictureAtTheOriginalSize) {
+// With the loader idle the view waits for its full-quality decode rather
+// than decoding a coarse preview beside it: the first picture painted is the
+// full one, fitted, and the fields tell the picture's own size and scale.
+// (The preview, for a loader busy elsewhere, is tested with the loader.)
+TEST_F(pvViewGuiTest, LargeJpegWithAnIdleLoaderIsPaintedAtFullQualityFirst) {
   ASSERT_TRUE(SizeView(800, 600));
   const wxString path = dir.Join("large.jpg");
   ASSERT_TRUE(pvWritePicture(path, 4000, 3000));
@@ -148,21 +152,11 @@ TEST_F(pvViewGuiTest, LargeJpegShowsAPreviewThenTheLoadersPictureAtTheOriginalSi
   ASSERT_TRUE(wxGetApp().loadThread);
   ASSERT_TRUE(Locate(path));
 
-  // The coarse preview first, decoded for the window...
   ASSERT_TRUE(WaitPaint(paintCountAtShow));
   {
     std::lock_guard<std::mutex> lock(paintLock);
-    EXPECT_NE(std::string::npos, paints[paintCountAtShow].find("fast=64")) << paints.back();
+    EXPECT_NE(std::string::npos, paints[paintCountAtShow].find("fast=0")) << paints.back();
   }
-  EXPECT_EQ(800, view->bitmapWidth);
-  EXPECT_EQ(600, view->bitmapHeight);
-  EXPECT_EQ("4000x3000x24", Status(4));
-  // A fifth of the picture's own size, whatever the working bitmap's.
-  EXPECT_EQ(" 20%", Status(5));
-
-  // ...then the full-quality picture from the loader, again fitted.
-  ASSERT_TRUE(pvWaitUntil([&] { return LastPaint().find("fast=0") != std::string::npos; }, 20000))
-      << LastPaint();
   EXPECT_EQ(800, view->bitmapWidth);
   EXPECT_EQ(600, view->bitmapHeight);
   EXPECT_DOUBLE_EQ(10000.0, view->scale);

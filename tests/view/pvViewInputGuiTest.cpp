@@ -493,13 +493,14 @@ TEST_F(pvViewInputGuiTest, ThePopupMenuHoldsTheCommandsInTheirStates) {
   ASSERT_TRUE(menu);
   std::vector<int> ids;
   for (wxMenuItem* item : menu->GetMenuItems()) ids.push_back(item->GetId());
-  std::vector<int> expected = {
-      pvID_SLIDE_SHOW,       wxID_SEPARATOR,   pvID_PREV_IN_DIR,   pvID_NEXT_IN_DIR,
-      pvID_FIRST_IN_DIR,     pvID_LAST_IN_DIR, wxID_SEPARATOR,     6000,
-      pvID_POPUP_EDIT,       pvID_POPUP_VIEW,  wxID_SEPARATOR,     pvID_EXPLORE,
-      pvID_EXTERNAL_EDITOR,  wxID_SEPARATOR,   pvID_SET_WALLPAPER, pvID_NONE_WALLPAPER,
-      pvID_BACKGROUND_COLOR, wxID_SEPARATOR,   pvID_PROPERTIES,    pvID_METADATA,
-      pvID_SUMMARY,          wxID_SEPARATOR,   pvID_QUIT};
+  std::vector<int> expected = {pvID_SLIDE_SHOW, wxID_SEPARATOR, pvID_PREV_IN_DIR, pvID_NEXT_IN_DIR,
+                               pvID_FIRST_IN_DIR, pvID_LAST_IN_DIR, wxID_SEPARATOR, 6000,
+                               pvID_POPUP_EDIT, pvID_POPUP_VIEW, wxID_SEPARATOR, pvID_EXPLORE,
+                               // The two external tools every new setting starts with.
+                               pvID_EXTERNAL_EDITOR, pvID_TOOL_FIRST, pvID_TOOL_FIRST + 1,
+                               wxID_SEPARATOR, pvID_SET_WALLPAPER, pvID_NONE_WALLPAPER,
+                               pvID_BACKGROUND_COLOR, wxID_SEPARATOR, pvID_PROPERTIES,
+                               pvID_METADATA, pvID_SUMMARY, wxID_SEPARATOR, pvID_QUIT};
   EXPECT_EQ(expected, ids);
   EXPECT_EQ("&Slide Show\tSPACE", menu->GetLabel(pvID_SLIDE_SHOW));
   EXPECT_EQ("S&ummary\t`", menu->GetLabel(pvID_SUMMARY));
@@ -543,7 +544,7 @@ TEST_F(pvViewInputGuiTest, ThePopupMenuHoldsTheCommandsInTheirStates) {
   EXPECT_TRUE(menu->FindItemByPosition(15)->IsSeparator());
   view->RemoveToolItems();
   EXPECT_FALSE(menu->FindItem(pvID_TOOL_FIRST));
-  EXPECT_EQ(expected.size(), menu->GetMenuItemCount());
+  EXPECT_EQ(expected.size() - 2, menu->GetMenuItemCount());
 }
 
 TEST_F(pvViewInputGuiTest, PopupCommandsReachTheDispatcherOnce) {

@@ -44,6 +44,8 @@
 #include "frame/pvFrame.h"
 #include "frame/pvMenuLabel.h"
 #include "view/pvSingleScrolled.h"
+#include "webalbum/pvPicasaWeb.h"
+#include "webalbum/pvWebAlbumSettings.h"
 
 namespace {
 
@@ -291,6 +293,8 @@ bool pvApp::OnInit() {
   pvTrace("[main] OnInit: image library ready");
   SetLanguage(programDir, wxLANGUAGE_DEFAULT);
   configPresent = InitSettings(&settings, programDir);
+  // The web album client reads its servers and limits from the settings.
+  PicasaWebSetConfig(PicasaWebConfigFromSettings(settings));
   pvTrace("[main] OnInit: language and settings ready");
 
   frame = new pvFrame();

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package holds the installed tree under /usr, declares the
 # libraries it needs, and its extracted program starts and paints a picture.
-# Nothing is installed on the machine. Skips (77) without cpack or dpkg.
+# Nothing is installed on the machine. Skips (77) unless PV_TEST_DEB is set,
+# and without cpack or dpkg.
 # Usage: deb_e2e.sh BUILD_DIR
 set -u
 build=$1
+# Packaging builds and compresses the whole tree: slow, so asked for by name.
+[ -n "${PV_TEST_DEB:-}" ] || { echo "SKIP: set PV_TEST_DEB=1 to build and check the package"; exit 77; }
 command -v cpack >/dev/null && command -v dpkg-deb >/dev/null || { echo "SKIP: no cpack or dpkg"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -28,6 +28,7 @@
 #include "resources/pvResources.h"
 #include "view/pvScrollHandler.h"
 #include "view/pvSingleScrolled.h"
+#include "tasks/pvRescaleMgrDialog.h"
 
 namespace {
 
@@ -268,11 +269,22 @@ void pvFrame::BuildAccelerators() {
 void pvFrame::CreateManagers() {
   // The manager dialogs refresh their own texts once they exist; while one
   // is missing, the commands that would show or configure it are off.
+  if (!rescaleManager)
+    rescaleManager = new pvRescaleMgrDialog(this, pvID_RESCALE_MANAGER, this,
+                                            wxGetApp().settings.rescaleMaxConcurrent);
+  else
+    static_cast<pvRescaleMgrDialog*>(rescaleManager)->RebuildTexts();
   EnableMenuItem(pvID_RESCALE_MANAGER, rescaleManager != nullptr);
   EnableMenuItem(pvID_RESCALE_MAX_CONCURRENT, rescaleManager != nullptr);
   EnableMenuItem(pvID_WEBALBUM_MANAGER, webAlbumManager != nullptr);
   EnableMenuItem(pvID_WEBALBUM_MAX_CONCURRENT, webAlbumManager != nullptr);
 }
+
+wxString pvFrame::GetTaskSourceFolder() {
+  return dirCtrl ? dirCtrl->GetCurrentDirectory() : wxString();
+}
+
+int pvFrame::GetTaskScaleFilter() const { return wxGetApp().settings.scaleFilter; }
 
 void pvFrame::UpdateMenuStates() {
   pvApp& app = wxGetApp();

@@ -14,6 +14,7 @@
 #include "browse/pvThumbnailHost.h"
 #include "frame/pvFileOperation.h"
 #include "frame/pvHistory.h"
+#include "tasks/pvTaskHost.h"
 #include "view/pvViewHost.h"
 
 class pvFilesDroppedEvent;
@@ -32,7 +33,7 @@ class wxTreeCtrl;
 /// picture view and the thumbnail panel on the right, menus, toolbar and
 /// status bar around them, and the state the commands share. Created once by
 /// the application at start-up; everything here runs on the GUI thread.
-class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost {
+class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, public pvTaskHost {
  public:
   pvFrame();
   ~pvFrame() override;
@@ -54,6 +55,11 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost {
   bool IsThumbInterruptRequested() const override;
   void ClearThumbInterruptRequest() override;
   bool IsThumbHostQuitting() const override;
+
+  // The task managers' view of the window (pvFrame.cpp).
+  wxString GetTaskSourceFolder() override;
+  int GetTaskScaleFilter() const override;
+  wxIcon GetTaskIcon() const override { return frameIcon; }
 
   /// Builds the menu bar anew from the catalogue in force, replacing and
   /// deleting the old one; every item starts enabled and unchecked.

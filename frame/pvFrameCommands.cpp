@@ -37,6 +37,7 @@
 #include "resources/pvResources.h"
 #include "view/pvSingleScrolled.h"
 #include "view/pvViewMath.h"
+#include "tasks/pvRescaleMgrDialog.h"
 
 bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
   pvSettings& settings = wxGetApp().settings;
@@ -165,7 +166,15 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
     case pvID_SUMMARY_COLOR:
       return ChooseSummaryColor();
     case pvID_RESCALE_MAX_CONCURRENT:
-      return AskMaxConcurrent(&settings.rescaleMaxConcurrent);
+      AskMaxConcurrent(&settings.rescaleMaxConcurrent);
+      if (rescaleManager)
+        static_cast<pvRescaleMgrDialog*>(rescaleManager)->Schedule(settings.rescaleMaxConcurrent);
+      return true;
+    case pvID_RESCALE_MANAGER:
+      if (!rescaleManager) return false;
+      rescaleManager->Show();
+      rescaleManager->Raise();
+      return true;
     case pvID_WEBALBUM_MAX_CONCURRENT:
       return AskMaxConcurrent(&settings.picasaWebMaxConcurrent);
     case pvID_GENERATE_CONFIG:

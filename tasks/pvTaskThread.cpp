@@ -55,6 +55,7 @@ void pvTaskThread::EndTask() {
     was = state;
     changed.notify_all();
   }
+  OnEndRequested();
   // A system thread made but never run is run to see the request and end
   // at once: only a thread that ran can be joined, and the toolkit's own
   // way of dropping one does not wait for it.

@@ -52,6 +52,9 @@ class pvTaskThread : public wxThread {
   virtual int HandleItem(int index, bool* stop) = 0;
   /// Worker thread: true once the task is to end; waits while paused.
   bool ShouldEnd();
+  /// Main thread, as EndTask asks the worker to end and before it waits: a
+  /// worker whose item can take long gives it up here.
+  virtual void OnEndRequested() {}
 
   pvManagedTask& task;
 

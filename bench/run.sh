@@ -31,3 +31,6 @@ echo "== Thumbnail panel: filling from a folder of 12 MP pictures against vipsth
 
 echo "== Archives: listing and member reads side by side (wx streams, libarchive, ours), and opening and stepping through a zip and a 7z of 500 small JPEGs"
 "$root/bench/archive.sh" "$build" 500
+
+echo "== Batch rescale: 12 MP JPEGs to 640 x 480 JPEG against vipsthumbnail, and the copies' PSNR"
+"$root/bench/rescale.sh" "$build" 100

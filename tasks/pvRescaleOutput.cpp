@@ -112,8 +112,9 @@ int Place(const std::string& temporary, const std::string& target, bool replace)
 }
 
 // The JPEG writer takes 1 to 100 as its quality; 90 keeps the copies close
-// to their source where the library's default (75) shows blocks.
-int SaveFlags(FREE_IMAGE_FORMAT fif) { return fif == FIF_JPEG ? 90 : 0; }
+// to their source where the library's default (75) shows blocks, and at that
+// quality halving the colour resolution would cost more than the rest.
+int SaveFlags(FREE_IMAGE_FORMAT fif) { return fif == FIF_JPEG ? 90 | JPEG_SUBSAMPLING_444 : 0; }
 
 }  // namespace
 

@@ -108,6 +108,13 @@ std::vector<Text> InterfaceTexts(pvFrame* frame) {
 // What `english` (a text of InterfaceTexts in English) must read now.
 wxString Expected(const Text& english) {
   if (!english.key.empty()) return StripMenuLabel(wxGetTranslation(english.key));
+  // An external tool's item: the tool's own name in the translated frame.
+  const wxString tool = "Open with ";
+  if (english.shown.StartsWith(tool)) {
+    wxString label = wxGetTranslation("Open with %TOOL%");
+    label.Replace("%TOOL%", english.shown.Mid(tool.length()));
+    return label;
+  }
   return wxGetTranslation(english.shown);
 }
 

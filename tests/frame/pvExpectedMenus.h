@@ -77,6 +77,9 @@ inline const std::vector<std::string>& pvExpectedMenuLines() {
       "menu Tool&s",
       "  normal 6006 Explore",
       "  normal 6007 External Editor",
+      // The external tools every new setting starts with.
+      "  normal 6107 Open with Picture and Fax Viewer",
+      "  normal 6108 Open with Google Maps",
       "  separator",
       "  normal 6057 &Rescale Manager",
       "  normal 6058 &PicasaWeb Manager",

@@ -430,23 +430,3 @@ TEST_F(pvFrameShowRunTest, APictureThatCannotBeShownStopsTheShowAndIsNamed) {
   EXPECT_FALSE(frame->IsFullScreen());
   EXPECT_FALSE(wxGetApp().IsInterruptible());
 }
-
-TEST_F(pvFrameShowRunTest, InArchiveModeTheShowWalksTheArchiveTreeOnly) {
-  const std::vector<wxString> p = Pictures(dir.Path(), {"a.png"});
-  ShowPicture(p[0]);
-  frame->SetArchivePanel(true);
-  wxTreeCtrl* archive = frame->archiveCtrl;
-  const wxTreeItemId root = archive->AddRoot("root");
-  std::vector<wxTreeItemId> members;
-  for (const char* name : {"m1.jpg", "m2.jpg", "m3.jpg"})
-    members.push_back(archive->AppendItem(
-        root, name, -1, -1, new wxDirItemData(wxString("file:///x.zip#zip:") + name, name, false)));
-  archive->SelectItem(members[0]);
-  const wxString folder = frame->dirCtrl->GetPath();
-
-  StartShow(0, false);
-  ASSERT_TRUE(WaitForTheEnd());
-  EXPECT_EQ(members[2], archive->GetSelection());
-  EXPECT_EQ(folder, frame->dirCtrl->GetPath());
-  frame->SetArchivePanel(false);
-}

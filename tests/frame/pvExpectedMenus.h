@@ -77,9 +77,6 @@ inline const std::vector<std::string>& pvExpectedMenuLines() {
       "menu Tool&s",
       "  normal 6006 Explore",
       "  normal 6007 External Editor",
-      // The external tools every new setting starts with.
-      "  normal 6107 Open with Picture and Fax Viewer",
-      "  normal 6108 Open with Google Maps",
       "  separator",
       "  normal 6057 &Rescale Manager",
       "  normal 6058 &PicasaWeb Manager",
@@ -126,6 +123,19 @@ inline const std::vector<std::string>& pvExpectedMenuLines() {
       "menu &Help",
       "  normal 5014 &About",
   };
+  return lines;
+}
+
+/// The main window's menu bar as it reads with the settings' default
+/// external tools inserted after "External Editor".
+inline std::vector<std::string> pvExpectedMenuLinesWithDefaultTools() {
+  std::vector<std::string> lines = pvExpectedMenuLines();
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "  normal 6007 External Editor") {
+      lines.insert(lines.begin() + long(i) + 1, {"  normal 6107 Open with Picture and Fax Viewer",
+                                                 "  normal 6108 Open with Google Maps"});
+      break;
+    }
   return lines;
 }
 

@@ -92,7 +92,7 @@ class pvFrameBarsTest : public pvFrameGuiTest {
 
 TEST_F(pvFrameBarsTest, MenuBarReadsAsTheTable) {
   const Lines lines = pvMenuBarLines(frame->GetMenuBar());
-  const Lines& expected = pvExpectedMenuLines();
+  const Lines expected = pvExpectedMenuLinesWithDefaultTools();
   ASSERT_EQ(expected.size(), lines.size());
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(expected[i], lines[i]) << "line " << i;
 }
@@ -385,5 +385,5 @@ TEST_F(pvFrameBarsTest, LanguageChangeRebuildsMenusToolTipsAndAbout) {
   EXPECT_EQ("Save", frame->GetToolBar()->GetToolShortHelp(pvID_SAVE));
   EXPECT_EQ("", pvAboutDialog::TranslatorLine());
   const Lines lines = pvMenuBarLines(frame->GetMenuBar());
-  EXPECT_EQ(pvExpectedMenuLines(), lines);
+  EXPECT_EQ(pvExpectedMenuLinesWithDefaultTools(), lines);
 }

@@ -20,47 +20,6 @@
 
 namespace {
 
-// The library writes through these, so that every failed write is seen
-// (a full disk shows only there) instead of being lost in a stdio buffer.
-struct Output {
-  int fd = -1;
-  int error = 0;
-};
-
-unsigned DLL_CALLCONV ReadOutput(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  auto* out = static_cast<Output*>(handle);
-  if (size == 0) return 0;
-  const ssize_t n = read(out->fd, buffer, size_t(size) * count);
-  return n <= 0 ? 0 : unsigned(n / size);
-}
-
-unsigned DLL_CALLCONV WriteOutput(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  auto* out = static_cast<Output*>(handle);
-  if (out->error != 0 || size == 0) return 0;
-  const char* data = static_cast<const char*>(buffer);
-  size_t left = size_t(size) * count;
-  while (left > 0) {
-    const ssize_t n = write(out->fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      out->error = n < 0 ? errno : ENOSPC;
-      return 0;
-    }
-    data += n;
-    left -= size_t(n);
-  }
-  return count;
-}
-
-int DLL_CALLCONV SeekOutput(fi_handle handle, long offset, int origin) {
-  auto* out = static_cast<Output*>(handle);
-  return lseek(out->fd, offset, origin) == off_t(-1) ? -1 : 0;
-}
-
-long DLL_CALLCONV TellOutput(fi_handle handle) {
-  return long(lseek(static_cast<Output*>(handle)->fd, 0, SEEK_CUR));
-}
-
 pvRescaleWrite FromErrno(int error) {
   switch (error) {
     case ENOSPC:
@@ -236,13 +195,11 @@ pvRescaleWrite pvWriteRescaledCopy(FIBITMAP*& bitmap, const wxString& path, int 
     const pvRescaleWrite result = FromErrno(error);
     return finish(result == pvRescaleWrite::failed ? pvRescaleWrite::notWritable : result);
   }
-  Output out;
-  out.fd = fd;
-  FreeImageIO io{ReadOutput, WriteOutput, SeekOutput, TellOutput};
-  const bool saved = FreeImage_SaveToHandle(fif, bitmap, &io, &out, SaveFlags(fif));
+  int writeError = 0;
+  const bool saved = pvSaveBitmapToDescriptor(bitmap, fif, fd, SaveFlags(fif), &writeError);
   pvRescaleWrite result = pvRescaleWrite::written;
-  if (out.error != 0) {
-    error = out.error;
+  if (writeError != 0) {
+    error = writeError;
     result = FromErrno(error);
   } else if (!saved) {
     result = pvRescaleWrite::noWriter;

@@ -131,13 +131,10 @@ pvSaveResult pvSaveBitmapFile(FIBITMAP* bitmap, int format, const wxString& path
     error = errno;
     result = FromErrno(error);
   } else {
-    FreeImageIO io{ReadOutput, WriteOutput, SeekOutput, TellOutput};
-    const bool written = FreeImage_SaveToHandle(fif, bitmap, &io, &out, 0);
-    if (out.error != 0) {
-      error = out.error;
-      result = FromErrno(error);
-    } else if (!written) {
-      result = pvSaveResult::failed;
+    int writeError = 0;
+    if (!pvSaveBitmapToDescriptor(bitmap, fif, out.fd, 0, &writeError)) {
+      error = writeError;
+      result = writeError != 0 ? FromErrno(writeError) : pvSaveResult::failed;
     }
     if (result == pvSaveResult::done && replacing) {
       // The owner and group are kept where the system lets us; the
@@ -205,4 +202,14 @@ bool CopyFileTimes(const wxString& source, const wxString& destination) {
   if (stat(pvPathBytes(source).c_str(), &from) != 0) return false;
   const struct timespec times[2] = {{0, UTIME_OMIT}, from.st_mtim};
   return utimensat(AT_FDCWD, pvPathBytes(destination).c_str(), times, 0) == 0;
+}
+
+bool pvSaveBitmapToDescriptor(FIBITMAP* bitmap, int fif, int fd, int flags, int* writeError) {
+  Output out;
+  out.fd = fd;
+  FreeImageIO io{ReadOutput, WriteOutput, SeekOutput, TellOutput};
+  const bool written =
+      FreeImage_SaveToHandle(FREE_IMAGE_FORMAT(fif), bitmap, &io, &out, flags) != FALSE;
+  if (writeError) *writeError = out.error;
+  return written && out.error == 0;
 }

@@ -31,6 +31,13 @@ enum class pvSaveResult {
 pvSaveResult pvSaveBitmapFile(FIBITMAP* bitmap, int fif, const wxString& path,
                               const wxString& timesFrom, int* error);
 
+/// Writes `bitmap` as format `fif` with `flags` to the open descriptor `fd`
+/// through the image library, seeing every failed write (a full disk shows
+/// only there, not in a stdio buffer). False when the write failed, with
+/// its errno in `*writeError`, or when the library refused the picture,
+/// with `*writeError` 0.
+bool pvSaveBitmapToDescriptor(FIBITMAP* bitmap, int fif, int fd, int flags, int* writeError);
+
 /// A status-bar text saying why saving `path` failed; empty for done.
 /// Translated.
 wxString pvSaveResultText(pvSaveResult result, const wxString& path, int error);

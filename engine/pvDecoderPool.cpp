@@ -455,16 +455,9 @@ void pvDecoderPool::Release(std::unique_ptr<Worker> worker, bool healthy) {
   worker.reset();
 }
 
-pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& request,
-                                     FIBITMAP*& result, std::vector<wxString>& messages, bool& sent,
-                                     std::chrono::milliseconds limit, long epoch) {
-  pvDecoderRequest wire;
-  wire.location = pvPathBytes(request.location);
-  wire.inArchive = request.inArchive;
-  wire.width = request.width;
-  wire.height = request.height;
-  wire.fast = request.fast;
-  wire.archiveMemberLimit = pvGetArchiveMemberLimit();
+pvDecodeOutcome pvDecoderPool::Exchange(Worker& worker, const pvDecoderRequest& wire,
+                                        pvDecoderReply& reply, bool& sent,
+                                        std::chrono::milliseconds limit, long epoch) {
   if (!worker.IsAlive()) return pvDecodeOutcome::Crashed;
   sent = pvSendAll(worker.socket, pvEncodeDecoderRequest(wire));
   if (!sent) return pvDecodeOutcome::Crashed;
@@ -483,10 +476,25 @@ pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& requ
     if (ready > 0) break;
     if (ready < 0 && errno != EINTR) return pvDecodeOutcome::Crashed;
   }
-  pvDecoderReply reply;
   const pvFrameRead read = pvReadDecoderReply(worker.socket, deadline, reply);
   if (read == pvFrameRead::TimedOut) return pvDecodeOutcome::TimedOut;
   if (read != pvFrameRead::Ok) return pvDecodeOutcome::Crashed;
+  return pvDecodeOutcome::Decoded;
+}
+
+pvDecodeOutcome pvDecoderPool::RunOn(Worker& worker, const pvDecodeRequest& request,
+                                     FIBITMAP*& result, std::vector<wxString>& messages, bool& sent,
+                                     std::chrono::milliseconds limit, long epoch) {
+  pvDecoderRequest wire;
+  wire.location = pvPathBytes(request.location);
+  wire.inArchive = request.inArchive;
+  wire.width = request.width;
+  wire.height = request.height;
+  wire.fast = request.fast;
+  wire.archiveMemberLimit = pvGetArchiveMemberLimit();
+  pvDecoderReply reply;
+  const pvDecodeOutcome exchanged = Exchange(worker, wire, reply, sent, limit, epoch);
+  if (exchanged != pvDecodeOutcome::Decoded) return exchanged;
   for (const std::string& message : reply.messages) {
     wxString text = wxString::FromUTF8(message.c_str(), message.size());
     if (text.empty() && !message.empty()) text = wxString(message.c_str(), wxConvISO8859_1);
@@ -522,25 +530,10 @@ pvDecodeOutcome pvDecoderPool::RunListOn(Worker& worker, const wxString& path, i
   wire.archiveKind = kind;
   wire.location = pvPathBytes(path);
   wire.archiveMemberLimit = pvGetArchiveMemberLimit();
-  if (!worker.IsAlive()) return pvDecodeOutcome::Crashed;
-  sent = pvSendAll(worker.socket, pvEncodeDecoderRequest(wire));
-  if (!sent) return pvDecodeOutcome::Crashed;
-  ++requestCount;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (Interrupted(epoch)) return pvDecodeOutcome::Interrupted;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return pvDecodeOutcome::TimedOut;
-    pollfd answer{worker.socket, POLLIN, 0};
-    const int ready = ::poll(&answer, 1, int(std::min(left, kWaitSlice).count()) + 1);
-    if (ready > 0) break;
-    if (ready < 0 && errno != EINTR) return pvDecodeOutcome::Crashed;
-  }
   pvDecoderReply reply;
-  const pvFrameRead read = pvReadDecoderReply(worker.socket, deadline, reply);
-  if (read == pvFrameRead::TimedOut) return pvDecodeOutcome::TimedOut;
-  if (read != pvFrameRead::Ok || !reply.listing) return pvDecodeOutcome::Crashed;
+  const pvDecodeOutcome exchanged = Exchange(worker, wire, reply, sent, limit, epoch);
+  if (exchanged != pvDecodeOutcome::Decoded) return exchanged;
+  if (!reply.listing) return pvDecodeOutcome::Crashed;
   struct stat st {};
   if (reply.bitmapSize == 0 || ::fstat(worker.memory, &st) != 0 ||
       uint64_t(st.st_size) < reply.bitmapSize) {

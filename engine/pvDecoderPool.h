@@ -30,6 +30,9 @@
 
 #include "engine/pvFreeImage.h"
 
+struct pvDecoderRequest;
+struct pvDecoderReply;
+
 /// One decode as LoadFiBitmap takes it.
 struct pvDecodeRequest {
   wxString location;
@@ -130,6 +133,10 @@ class pvDecoderPool {
   pvDecodeOutcome DecodeOnce(const pvDecodeRequest& request, FIBITMAP*& result,
                              std::vector<wxString>& messages, std::chrono::milliseconds limit,
                              long interruptEpoch);
+  // Sends one request and reads its reply, waiting at most `limit` and
+  // giving up at once when the wait is interrupted; Decoded when a reply came.
+  pvDecodeOutcome Exchange(Worker& worker, const pvDecoderRequest& wire, pvDecoderReply& reply,
+                           bool& sent, std::chrono::milliseconds limit, long interruptEpoch);
   pvDecodeOutcome RunOn(Worker& worker, const pvDecodeRequest& request, FIBITMAP*& result,
                         std::vector<wxString>& messages, bool& sent,
                         std::chrono::milliseconds limit, long interruptEpoch);

@@ -26,9 +26,10 @@
 #include "frame/pvTaskBarIcon.h"
 #include "frame/pvToolBarSize.h"
 #include "resources/pvResources.h"
+#include "tasks/pvRescaleMgrDialog.h"
 #include "view/pvScrollHandler.h"
 #include "view/pvSingleScrolled.h"
-#include "tasks/pvRescaleMgrDialog.h"
+#include "webalbum/pvPicasaWebMgrDialog.h"
 
 namespace {
 
@@ -274,6 +275,11 @@ void pvFrame::CreateManagers() {
                                             wxGetApp().settings.rescaleMaxConcurrent);
   else
     static_cast<pvRescaleMgrDialog*>(rescaleManager)->RebuildTexts();
+  if (!webAlbumManager)
+    webAlbumManager = new pvPicasaWebMgrDialog(this, pvID_WEBALBUM_MANAGER, this,
+                                               wxGetApp().settings.picasaWebMaxConcurrent);
+  else
+    static_cast<pvPicasaWebMgrDialog*>(webAlbumManager)->RebuildTexts();
   EnableMenuItem(pvID_RESCALE_MANAGER, rescaleManager != nullptr);
   EnableMenuItem(pvID_RESCALE_MAX_CONCURRENT, rescaleManager != nullptr);
   EnableMenuItem(pvID_WEBALBUM_MANAGER, webAlbumManager != nullptr);

@@ -17,10 +17,10 @@
 #include <wx/utils.h>
 
 #include "app/pvApp.h"
+#include "app/pvDesktopRegistry.h"
 #include "app/pvNumberEntryDialog.h"
 #include "app/pvPositionDialog.h"
 #include "app/pvPrompts.h"
-#include "app/pvDesktopRegistry.h"
 #include "app/pvShellDialogs.h"
 #include "browse/pvGenericDirCtrl.h"
 #include "browse/pvVirtualDirCtrl.h"
@@ -35,9 +35,10 @@
 #include "frame/pvRenameRules.h"
 #include "print/pvPrintCommands.h"
 #include "resources/pvResources.h"
+#include "tasks/pvRescaleMgrDialog.h"
 #include "view/pvSingleScrolled.h"
 #include "view/pvViewMath.h"
-#include "tasks/pvRescaleMgrDialog.h"
+#include "webalbum/pvPicasaWebMgrDialog.h"
 
 bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
   pvSettings& settings = wxGetApp().settings;
@@ -176,7 +177,16 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
       rescaleManager->Raise();
       return true;
     case pvID_WEBALBUM_MAX_CONCURRENT:
-      return AskMaxConcurrent(&settings.picasaWebMaxConcurrent);
+      AskMaxConcurrent(&settings.picasaWebMaxConcurrent);
+      if (webAlbumManager)
+        static_cast<pvPicasaWebMgrDialog*>(webAlbumManager)
+            ->Schedule(settings.picasaWebMaxConcurrent);
+      return true;
+    case pvID_WEBALBUM_MANAGER:
+      if (!webAlbumManager) return false;
+      webAlbumManager->Show();
+      webAlbumManager->Raise();
+      return true;
     case pvID_GENERATE_CONFIG:
       return GenerateConfig();
     case pvID_SHELL_INTEGRATION:

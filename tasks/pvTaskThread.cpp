@@ -104,6 +104,8 @@ wxThread::ExitCode pvTaskThread::Entry() {
 void pvTaskThread::CheckEarlyStop() {
   if (task.processed.load() >= task.GetTotal() || task.errorType.load() != pvManagedTask::kNoError)
     return;
+  // A web album is no local folder: there is no free space to ask about.
+  if (!wxIsAbsolutePath(task.destinationText)) return;
   // A destination not made yet lies on the disk of its nearest existing
   // folder; asking about the missing folder itself would always fail.
   wxFileName folder = wxFileName::DirName(task.destinationText);

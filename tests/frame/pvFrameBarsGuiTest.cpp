@@ -107,12 +107,9 @@ TEST_F(pvFrameBarsTest, MenuStatesFollowFlagsSettingsAndMissingManagers) {
   frame->UpdateMenuStates();
   wxMenuBar* bar = frame->GetMenuBar();
 
-  // The web album manager does not exist yet: its commands stay off.
-  for (int id : {pvID_SAVE, pvID_SAVE_AS, pvID_INTERRUPT, pvID_WEBALBUM_MANAGER,
-                 pvID_WEBALBUM_MAX_CONCURRENT})
-    EXPECT_FALSE(bar->IsEnabled(id)) << id;
+  for (int id : {pvID_SAVE, pvID_SAVE_AS, pvID_INTERRUPT}) EXPECT_FALSE(bar->IsEnabled(id)) << id;
   for (int id : {pvID_RELOAD, pvID_QUIT, pvID_LANGUAGE, pvID_GENERATE_CONFIG, pvID_RESCALE_MANAGER,
-                 pvID_RESCALE_MAX_CONCURRENT})
+                 pvID_RESCALE_MAX_CONCURRENT, pvID_WEBALBUM_MANAGER, pvID_WEBALBUM_MAX_CONCURRENT})
     EXPECT_TRUE(bar->IsEnabled(id)) << id;
   EXPECT_TRUE(bar->IsChecked(pvID_STYLE_EXTEND));
   EXPECT_FALSE(bar->IsChecked(pvID_STYLE_AUTO_FIT));
@@ -363,7 +360,7 @@ TEST_F(pvFrameBarsTest, LanguageChangeRebuildsMenusToolTipsAndAbout) {
   EXPECT_TRUE(bar->IsChecked(pvID_PANEL_FILESYSTEM));
   EXPECT_FALSE(bar->IsEnabled(pvID_SAVE));
   EXPECT_TRUE(bar->IsEnabled(pvID_RESCALE_MANAGER));
-  EXPECT_FALSE(bar->IsEnabled(pvID_WEBALBUM_MANAGER));
+  EXPECT_TRUE(bar->IsEnabled(pvID_WEBALBUM_MANAGER));
   wxToolBar* tools = frame->GetToolBar();
   EXPECT_EQ("Speichern", tools->GetToolShortHelp(pvID_SAVE));
   EXPECT_EQ("Einpassen", tools->GetToolShortHelp(pvID_ZOOM_FIT));

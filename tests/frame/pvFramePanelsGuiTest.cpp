@@ -75,7 +75,7 @@ TEST_F(pvFramePanelsTest, WindowTreeAndInitialState) {
   EXPECT_EQ(frame->statusBar, frame->GetStatusBar());
   EXPECT_TRUE(frame->trayIcon);
   EXPECT_TRUE(frame->rescaleManager);
-  EXPECT_EQ(nullptr, frame->webAlbumManager);
+  EXPECT_TRUE(frame->webAlbumManager);
   EXPECT_TRUE(frame->pictureView->GetDropTarget());
   EXPECT_TRUE(frame->thumbnailPanel->GetDropTarget());
 

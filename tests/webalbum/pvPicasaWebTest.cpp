@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/dir.h>
@@ -26,8 +26,6 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -59,16 +57,20 @@ class AlbumServer {
         0, Run("printf '%s\\n' 'other' | '" PV_ALBUMD "' --root '" + d + "/root' --add-user j_rg"));
     int out[2];
     EXPECT_EQ(0, ::pipe(out));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string root = d + "/root", cert = d + "/cert.pem", key = d + "/key.pem";
     const char* argv[] = {PV_ALBUMD,   "--root", root.c_str(), "--port", "0",         "--bind",
                           "127.0.0.1", "--cert", cert.c_str(), "--key",  key.c_str(), nullptr};
-    EXPECT_EQ(0,
-              posix_spawn(&pid_, PV_ALBUMD, &actions, nullptr, const_cast<char**>(argv), environ));
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // A test that dies must not leave its server running and holding the
+      // test runner's output open.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::execv(PV_ALBUMD, const_cast<char**>(argv));
+      ::_exit(127);
+    }
+    EXPECT_GT(pid_, 0);
     ::close(out[1]);
     std::string line;
     char c;
@@ -243,7 +245,7 @@ TEST_F(PicasaWebTest, AlbumAndPhotoRoundTrip) {
 
   pvTempDir local;
   const wxString photo = local.Join("IMG 1.jpg");
-  WriteAll(photo.ToStdString(), std::string("\xff\xd8\xff\xe0photo\0bytes", 17));
+  WriteAll(photo.ToStdString(), std::string("\xff\xd8\xff\xe0photo\0bytes", 15));
   EXPECT_FALSE(PicasaWebUploadPhoto(listed, photo, "jpeg", wxString()));
   EXPECT_NE(wxNOT_FOUND, PicasaWebLastError().Find("401"));
   EXPECT_FALSE(PicasaWebUploadPhoto(listed, photo, "jpeg", "forged"));

@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
     if (i == 0 || IsUtf8(argv[i])) readable.push_back(argv[i]);
   int readableCount = int(readable.size());
   readable.push_back(nullptr);
-  return wxEntry(readableCount, readable.data());
+  const int status = wxEntry(readableCount, readable.data());
+  return pvApp::EndedByCommand() ? 0 : status;
 }

@@ -263,6 +263,12 @@ bool pvApp::ParseCommandLine(const wxArrayString& args) {
   return true;
 }
 
+namespace {
+std::atomic<bool> gEndedByCommand{false};
+}  // namespace
+
+bool pvApp::EndedByCommand() { return gEndedByCommand.load(); }
+
 bool pvApp::OnInit() {
   pvUsePathBytesForFileNames();
   wxArrayString args = pvGetRawArguments();
@@ -277,6 +283,14 @@ bool pvApp::OnInit() {
     ExitCore();
     return false;
   }
+
+  // A SIGTERM while the window is still being built closes it once the main
+  // loop runs (CloseWhenNoDialogRuns waits for that) instead of killing the
+  // program with its settings unwritten.
+  g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
+  g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
+  ChainSignal(SIGTERM, &gGlibSignalActions[0]);
+  ChainSignal(SIGINT, &gGlibSignalActions[1]);
 
   // Started before anything else, so that it runs while the window is built.
   const wxString firstPicture = FirstLocatedFile(commands);
@@ -339,11 +353,6 @@ bool pvApp::OnInit() {
     gModalDialogTracker = new ModalDialogTracker;
     gModalDialogTracker->Register();
   }
-  g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
-  g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
-  ChainSignal(SIGTERM, &gGlibSignalActions[0]);
-  ChainSignal(SIGINT, &gGlibSignalActions[1]);
-
   wxSafeYield(nullptr, true);
   if (!firstPicture.empty() && loadThread && frame && frame->pictureView) {
     const pvFirstRequest asked = FirstRequestOf(settings, frame);
@@ -361,6 +370,7 @@ bool pvApp::OnInit() {
       ExitCore();
       delete gModalDialogTracker;
       gModalDialogTracker = nullptr;
+      gEndedByCommand = true;
       return false;
     }
   }

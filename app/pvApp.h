@@ -48,6 +48,11 @@ class pvApp : public wxApp, public pvLoaderHost {
   bool OnInit() override;
   int OnExit() override;
 
+  /// True once a command that does its work and ends the program (reg,
+  /// unreg) has run: the start-up then stopped on purpose, not by failure,
+  /// and the process exits with 0 rather than the toolkit's start-up error.
+  static bool EndedByCommand();
+
   /// False only when help was asked ("/?" or "-h" first).
   bool ParseCommandLine(const wxArrayString& args);
   /// Runs one command string ("keyword|arg|..."); the main window's result

@@ -16,11 +16,9 @@ printf '[Default Applications]\nimage/jpeg=other.desktop;\ntext/plain=editor.des
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 run() {
-  # A command that ends the program ends it before the main loop, which the
-  # toolkit reports as a start-up that did not go on (255).
   timeout 60 "$exe" hide "$@" >"$work/out" 2>&1
   local rc=$?
-  if [ $rc -ne 0 ] && [ $rc -ne 255 ]; then echo "FAIL: pictova $* ended with $rc"; cat "$work/out"; fail=1; fi
+  if [ $rc -ne 0 ]; then echo "FAIL: pictova $* ended with $rc"; cat "$work/out"; fail=1; fi
 }
 
 run reg all

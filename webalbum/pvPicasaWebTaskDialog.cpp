@@ -41,7 +41,11 @@ pvPicasaWebTaskDialog::pvPicasaWebTaskDialog(wxWindow* parent, wxWindowID id, co
                                              const pvPicasaWebValues& values, const wxIcon& icon)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
-  PicasaWebSetErrorReporter(ShowTransferError);
+  // Installed once and for good: workers of earlier tasks may be reading
+  // the reporter (to learn that they must stay silent) while this runs.
+  static bool reporterInstalled = false;
+  if (!reporterInstalled) PicasaWebSetErrorReporter(ShowTransferError);
+  reporterInstalled = true;
   if (icon.IsOk()) SetIcon(icon);
   BuildLayout();
 
@@ -71,7 +75,6 @@ pvPicasaWebTaskDialog::pvPicasaWebTaskDialog(wxWindow* parent, wxWindowID id, co
 }
 
 pvPicasaWebTaskDialog::~pvPicasaWebTaskDialog() {
-  PicasaWebSetErrorReporter(nullptr);
   PicasaWebClearEntries(albums);
   PicasaWebClearEntries(photos);
 }

@@ -364,11 +364,26 @@ void ResetSettings(pvSettings* settings) {
     settings->summaryFields[2].Add(field);
 }
 
+// An installed program keeps its decoder below its prefix, not beside it.
+// Its folder is then the system's (or a package's) even where it can be
+// written, as it can by root: the settings belong to the user.
+static bool IsInstalledProgramFolder(const wxString& folder) {
+#ifdef PV_DECODER_FROM_BINDIR
+  const std::string decoder = NativePath(folder) + "/" PV_DECODER_FROM_BINDIR;
+  return ::access(decoder.c_str(), X_OK) == 0;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
 wxString ChooseSettingsPath(const wxString& programDir) {
   if (!programDir.empty()) {
     wxFileName file(programDir, pvSettingsFileName);
     file.MakeAbsolute();
-    if (::access(NativePath(file.GetPath()).c_str(), W_OK | X_OK) == 0) return file.GetFullPath();
+    if (::access(NativePath(file.GetPath()).c_str(), W_OK | X_OK) == 0 &&
+        !IsInstalledProgramFolder(file.GetPath()))
+      return file.GetFullPath();
   }
   wxString base;
   if (!wxGetEnv("XDG_CONFIG_HOME", &base) || !wxFileName(base).IsAbsolute())

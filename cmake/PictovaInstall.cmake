@@ -13,6 +13,9 @@ file(RELATIVE_PATH pv_locale_from_bindir ${CMAKE_INSTALL_FULL_BINDIR}
 set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/pvDecoderPool.cpp
   TARGET_DIRECTORY pv_engine pictova-decoder
   PROPERTIES COMPILE_DEFINITIONS "PV_DECODER_FROM_BINDIR=\"${pv_decoder_from_bindir}\"")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/app/pvSettings.cpp
+  TARGET_DIRECTORY pv_app_logic
+  PROPERTIES COMPILE_DEFINITIONS "PV_DECODER_FROM_BINDIR=\"${pv_decoder_from_bindir}\"")
 set_source_files_properties(${CMAKE_SOURCE_DIR}/app/pvCatalogueLoader.cpp
   TARGET_DIRECTORY pv_app_logic
   PROPERTIES COMPILE_DEFINITIONS "PV_LOCALE_FROM_BINDIR=\"${pv_locale_from_bindir}\"")
@@ -37,6 +40,10 @@ foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/pictova-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME pictova.png)
 endforeach()
+
+# Installing and packaging take what the build made; they do not build the
+# whole tree (tests included) again first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 set(CPACK_PACKAGE_NAME pictova)
 set(CPACK_PACKAGE_VENDOR "Pictova")

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package holds the installed tree under /usr, declares the
-# libraries it needs, and its extracted program starts and paints a picture.
-# Nothing is installed on the machine. Skips (77) unless PV_TEST_DEB is set,
-# and without cpack or dpkg.
+# libraries it needs (apt can satisfy them on this release), and its
+# extracted program starts and paints a picture. Nothing is installed on the
+# machine. Skips (77) without cpack or dpkg.
 # Usage: deb_e2e.sh BUILD_DIR
 set -u
 build=$1
-# Packaging builds and compresses the whole tree: slow, so asked for by name.
-[ -n "${PV_TEST_DEB:-}" ] || { echo "SKIP: set PV_TEST_DEB=1 to build and check the package"; exit 77; }
 command -v cpack >/dev/null && command -v dpkg-deb >/dev/null || { echo "SKIP: no cpack or dpkg"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,15 +25,22 @@ for f in ./usr/bin/pictova ./usr/libexec/pictova/pictova-decoder ./usr/share/loc
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libwx libfreeimage libcurl libc6; do
-  check "depends on $lib ($depends)" "echo '$depends' | grep -q '$lib'"
+  check "depends on $lib" "echo '$depends' | grep -q '$lib'"
 done
+
+# A dry run: apt resolves the declared dependencies against this release.
+if command -v apt-get >/dev/null; then
+  apt-get install -s "$deb" >"$work/apt" 2>&1
+  check "apt-get can install the package ($(tail -3 "$work/apt" | tr '\n' ' '))" \
+    "grep -q '^Inst pictova ' '$work/apt'"
+fi
 
 dpkg-deb -x "$deb" "$work/root"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME"
 convert -size 320x200 gradient:red-blue "$work/picture.png" || { echo "FAIL: cannot make the picture"; exit 1; }
 unset PICTOVA_DECODER
-PICTOVA_TRACE=1 "$work/root/usr/bin/pictova" "$work/picture.png" >"$work/out" 2>"$work/err" &
+PICTOVA_TRACE=1 "$work/root/usr/bin/pictova" "$work/picture.png" >"$work/stdout" 2>"$work/err" &
 pid=$!
 painted=""
 for _ in $(seq 1 300); do

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
@@ -579,6 +581,22 @@ TEST(pvSettingsTest, ChooseSettingsPathPrefersTheProgramFolder) {
   wxFileName::Mkdir("bin");
   EXPECT_EQ(dir.Join("bin/pictova.ini"), ChooseSettingsPath("bin"));
   wxSetWorkingDirectory(cwd);
+}
+
+TEST(pvSettingsTest,
+     AnInstalledProgramKeepsItsSettingsInTheConfigFolderEvenWhenItsFolderIsWritable) {
+  pvTempDir prefix;
+  pvTempHome home;
+  wxSetEnv("XDG_CONFIG_HOME", home.Home() + "/.config");
+  ASSERT_TRUE(wxFileName::Mkdir(prefix.Join("bin"), 0755, wxPATH_MKDIR_FULL));
+  // A build folder or a portable copy: the program folder.
+  EXPECT_EQ(prefix.Join("bin/pictova.ini"), ChooseSettingsPath(prefix.Join("bin")));
+  // Installed: the decoder sits below the prefix, where the install rules put it.
+  ASSERT_TRUE(wxFileName::Mkdir(prefix.Join("libexec/pictova"), 0755, wxPATH_MKDIR_FULL));
+  const wxString decoder = prefix.Join("libexec/pictova/pictova-decoder");
+  ASSERT_TRUE(wxFile().Create(decoder));
+  ASSERT_EQ(0, ::chmod(decoder.fn_str(), 0755));
+  EXPECT_EQ(home.Home() + "/.config/pictova/pictova.ini", ChooseSettingsPath(prefix.Join("bin")));
 }
 
 TEST(pvSettingsTest, ChooseSettingsPathFallsBackToTheConfigFolder) {

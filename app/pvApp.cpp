@@ -32,6 +32,7 @@
 #include "app/pvCommandLine.h"
 #include "app/pvDesktopRegistry.h"
 #include "app/pvFirstPicture.h"
+#include "app/pvLogGui.h"
 #include "app/pvShellDialogs.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
@@ -271,6 +272,7 @@ bool pvApp::EndedByCommand() { return gEndedByCommand.load(); }
 
 bool pvApp::OnInit() {
   pvUsePathBytesForFileNames();
+  pvLogGui::Install();
   wxArrayString args = pvGetRawArguments();
   if (args.empty())
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
@@ -371,6 +373,7 @@ bool pvApp::OnInit() {
       delete gModalDialogTracker;
       gModalDialogTracker = nullptr;
       gEndedByCommand = true;
+      pvLogGui::Retire();
       return false;
     }
   }
@@ -390,6 +393,9 @@ int pvApp::OnExit() {
   delete wxConfigBase::Set(nullptr);
   delete gModalDialogTracker;
   gModalDialogTracker = nullptr;
+  // The toolkit's clean-up closes the display before it would show what is
+  // still to be shown; from here on messages go to stderr.
+  pvLogGui::Retire();
   return 0;
 }
 

@@ -1,10 +1,14 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "app/pvApp.h"
 #include "app/pvCommandLine.h"
+#include "app/pvLogGui.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvFreeImage.h"
@@ -26,6 +30,24 @@ TEST(App, UsageBoxShowsTheUsageText) {
   wxString seen;
   ExpectUsageBox(&seen);
   EXPECT_EQ(seen, pvCommandLine::UsageText());
+}
+
+// The toolkit's clean-up shows what is left to show after the display has
+// closed, and GTK aborts on a dialog without a display.
+TEST(App, AMessageLoggedAsTheWindowClosesIsWrittenOutNotShownInABox) {
+  pvLogGui::Install();
+  wxLogError("Cannot open file '%s'.", "late.jpg");  // no idle time follows
+  FILE* out = std::tmpfile();
+  ASSERT_NE(nullptr, out);
+  pvLogGui::Retire(out);  // a box here fails the test (unexpected dialog)
+  wxLogError("logged after the end");
+  std::string text(4096, '\0');
+  std::rewind(out);
+  text.resize(std::fread(&text[0], 1, text.size(), out));
+  delete wxLog::SetActiveTarget(nullptr);  // the toolkit makes its own again
+  std::fclose(out);
+  EXPECT_NE(std::string::npos, text.find("pictova: Cannot open file 'late.jpg'.\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("logged after the end")) << text;
 }
 
 TEST(App, GuardedFlagsNeedAMainWindowForSaveCommands) {

@@ -1,0 +1,25 @@
+#ifndef PV_APP_PVLOGGUI_H
+#define PV_APP_PVLOGGUI_H
+
+#include <wx/log.h>
+
+#include <cstdio>
+
+/// The toolkit's log target for the run, with a way out at its end. Messages
+/// the toolkit logs are shown in a box at the next idle time, as usual; but a
+/// message logged after the last idle time (while the window closes) would be
+/// shown by the toolkit's clean-up, after the display connection is gone, and
+/// GTK aborts the program for a dialog without a display.
+class pvLogGui : public wxLogGui {
+ public:
+  /// Makes a pvLogGui the active target (the one the toolkit made is deleted).
+  static void Install();
+  /// Writes the messages not yet shown to `out` and makes a plain stream
+  /// target on `out` active, so nothing logged from now on opens a window.
+  static void Retire(FILE* out = stderr);
+
+  /// Writes the pending messages to `out`, one line each, and forgets them.
+  void WritePending(FILE* out);
+};
+
+#endif  // PV_APP_PVLOGGUI_H

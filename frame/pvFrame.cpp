@@ -16,6 +16,7 @@
 #include "browse/pvVirtualDirCtrl.h"
 #include "engine/pvImageEngine.h"
 #include "engine/pvLoadThread.h"
+#include "engine/pvTrace.h"
 #include "frame/pvAboutDialog.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvDroppedFiles.h"
@@ -95,6 +96,7 @@ wxEND_EVENT_TABLE()
     delete old;
   }
   BuildToolBar(true);
+  pvTrace("[main] pvFrame: menus and tool bar built");
 
   statusBar = new pvStatusBar(this);
   SetStatusBar(statusBar);
@@ -114,10 +116,12 @@ wxEND_EVENT_TABLE()
   dirCtrl = new pvGenericDirCtrl(leftSplitter, this);
   archiveCtrl = new pvVirtualDirCtrl(leftSplitter, this);
   leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);
+  pvTrace("[main] pvFrame: folder and archive trees built");
 
   pictureView = new pvSingleScrolled(this, rightSplitter);
   thumbnailPanel = new pvMultipleScrolled(rightSplitter, this);
   rightSplitter->SplitHorizontally(pictureView, thumbnailPanel, kLowerPaneHeight);
+  pvTrace("[main] pvFrame: view and thumbnail panel built");
   // Until the view installs a drop target of its own, drops on it reach the
   // frame through this one.
   if (!pictureView->GetDropTarget()) pictureView->SetDropTarget(new pvScrolledDropTarget(this));
@@ -145,6 +149,7 @@ wxEND_EVENT_TABLE()
 
   BuildAccelerators();
   trayIcon = new pvTaskBarIcon(this);
+  pvTrace("[main] pvFrame: tray icon made");
 
   pageSetupData.SetPaperId(wxPAPER_A4);
   pageSetupData.SetMarginTopLeft(wxPoint(10, 10));
@@ -156,6 +161,7 @@ wxEND_EVENT_TABLE()
   print.SetQuality(wxPRINT_QUALITY_HIGH);
 
   CreateManagers();
+  pvTrace("[main] pvFrame: task managers made");
 
   slideShowTimer.SetOwner(this);
   Bind(wxEVT_TIMER, &pvFrame::OnSlideShowTimer, this, slideShowTimer.GetId());

@@ -4,6 +4,8 @@
 // the main window's command, and a transfer that is paused, resumed and
 // still running when the program quits.
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <wx/dir.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
@@ -363,6 +365,47 @@ TEST_F(WebAlbumManagerGui, AnAlbumDeletedMeanwhileLeavesTheTaskIncomplete) {
   EXPECT_EQ("mine", pvReadFile(down + "/a.JPG"));
   EXPECT_EQ(1u, FilesIn(down));
   EXPECT_EQ(before, pvReadFile(pics + "/a.JPG"));
+}
+
+// A download onto a full disk ends "Failed" with "not enough space", and
+// the file already there stays as it was. Needs a small file system of its
+// own: a tmpfs in a mount namespace of this test's own (root only).
+TEST_F(WebAlbumManagerGui, AFullDiskFailsADownloadAndKeepsWhatWasThere) {
+  const wxString small = dir.MakeDir("small");
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", small.utf8_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here";
+  ASSERT_TRUE(pvWriteFile(small + "/big.png", "mine"));
+  const wxString password = pvAlbumServer::kAnnaPassword;
+  const wxString token = PicasaWebLogin("anna", password);
+  std::unique_ptr<wxXmlNode> album(PicasaWebCreateAlbum("anna", token, "Big", "", "", "public"));
+  ASSERT_TRUE(album);
+  std::string bytes(200000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 131 + i / 7) & 0xFF);
+  ASSERT_TRUE(pvWriteFile(pics + "/big.png", bytes));
+  ASSERT_TRUE(PicasaWebUploadPhoto(album.get(), pics + "/big.png", "png", token));
+  const DriveEditor full([&](pvPicasaWebTaskDialog* editor) {
+    editor->SetAction(1);
+    editor->SetAnonymous(true);
+    editor->GetOwnerField()->SetValue("anna");
+    editor->Query();
+    CheckAll(editor->GetPhotoList());
+    editor->ChooseFolder(small);
+    return wxID_OK;
+  });
+  NewTask(full);
+  EXPECT_EQ("Failed", WaitEnd(0));
+  const auto doubleClick = [&] {
+    wxGrid* grid = manager->GetGrid();
+    wxGridEvent event(grid->GetId(), wxEVT_GRID_CELL_LEFT_DCLICK, grid, 0, 0);
+    grid->ProcessWindowEvent(event);
+  };
+  wxTEST_DIALOG(doubleClick(),
+                pvExpectMessageBox(wxID_OK, "Not enough space on destination.", "Failed"));
+  EXPECT_EQ("mine", pvReadFile(small + "/big.png"));
+  EXPECT_EQ(1u, FilesIn(small));
+  ::umount(small.utf8_str());
 }
 
 // A server that is down: the editor says what failed after the client's own

@@ -24,8 +24,10 @@
 #include <algorithm>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/pvCatalogueLoader.h"
@@ -269,6 +271,25 @@ std::atomic<bool> gEndedByCommand{false};
 }  // namespace
 
 bool pvApp::EndedByCommand() { return gEndedByCommand.load(); }
+
+bool pvApp::Initialize(int& argc, wxChar** argv) {
+  // Opening the display, GTK loads the OpenGL driver to choose visuals:
+  // 100 ms and more of every start, and nothing here draws with OpenGL. The
+  // choice is read once, here; programs started later from this one must
+  // not inherit it, and a choice the user made stands.
+  const char* before = std::getenv("GDK_GL");
+  const bool chosen = before && *before;
+  const std::string kept = before ? before : "";
+  if (!chosen) ::setenv("GDK_GL", "disable", 1);
+  const bool started = wxApp::Initialize(argc, argv);
+  if (!chosen) {
+    if (before)
+      ::setenv("GDK_GL", kept.c_str(), 1);
+    else
+      ::unsetenv("GDK_GL");
+  }
+  return started;
+}
 
 bool pvApp::OnInit() {
   pvUsePathBytesForFileNames();

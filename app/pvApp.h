@@ -45,6 +45,8 @@ class pvApp : public wxApp, public pvLoaderHost {
   pvApp();
   ~pvApp() override;
 
+  /// Starts the toolkit without its OpenGL set-up (see the definition).
+  bool Initialize(int& argc, wxChar** argv) override;
   bool OnInit() override;
   int OnExit() override;
 

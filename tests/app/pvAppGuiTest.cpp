@@ -1,8 +1,10 @@
+#include <gtk/gtk.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -48,6 +50,20 @@ TEST(App, AMessageLoggedAsTheWindowClosesIsWrittenOutNotShownInABox) {
   std::fclose(out);
   EXPECT_NE(std::string::npos, text.find("pictova: Cannot open file 'late.jpg'.\n")) << text;
   EXPECT_NE(std::string::npos, text.find("logged after the end")) << text;
+}
+
+TEST(App, TheToolkitStartsWithoutOpenGLAndProgramsStartedLaterDoNotInheritThat) {
+  EXPECT_EQ(nullptr, std::getenv("GDK_GL"));
+  pvFrame* frame = pvTestMakeFrame();
+  frame->Show();
+  ASSERT_TRUE(pvWaitUntil([&] { return gtk_widget_get_window(frame->GetHandle()) != nullptr; }));
+  GError* error = nullptr;
+  GdkGLContext* context =
+      gdk_window_create_gl_context(gtk_widget_get_window(frame->GetHandle()), &error);
+  EXPECT_EQ(nullptr, context);
+  if (context) g_object_unref(context);
+  g_clear_error(&error);
+  pvTestDestroyFrame();
 }
 
 TEST(App, GuardedFlagsNeedAMainWindowForSaveCommands) {

@@ -272,6 +272,8 @@ std::atomic<bool> gEndedByCommand{false};
 
 bool pvApp::EndedByCommand() { return gEndedByCommand.load(); }
 
+wxAppTraits* pvApp::CreateTraits() { return pvLogGui::CreateTraits(); }
+
 bool pvApp::Initialize(int& argc, wxChar** argv) {
   // Opening the display, GTK loads the OpenGL driver to choose visuals:
   // 100 ms and more of every start, and nothing here draws with OpenGL. The

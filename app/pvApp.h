@@ -49,6 +49,7 @@ class pvApp : public wxApp, public pvLoaderHost {
   bool Initialize(int& argc, wxChar** argv) override;
   bool OnInit() override;
   int OnExit() override;
+  wxAppTraits* CreateTraits() override;
 
   /// True once a command that does its work and ends the program (reg,
   /// unreg) has run: the start-up then stopped on purpose, not by failure,

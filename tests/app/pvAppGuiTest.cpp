@@ -1,10 +1,12 @@
 #include <gtk/gtk.h>
+#include <wx/apptrait.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -46,10 +48,15 @@ TEST(App, AMessageLoggedAsTheWindowClosesIsWrittenOutNotShownInABox) {
   std::string text(4096, '\0');
   std::rewind(out);
   text.resize(std::fread(&text[0], 1, text.size(), out));
-  delete wxLog::SetActiveTarget(nullptr);  // the toolkit makes its own again
+  delete wxLog::SetActiveTarget(nullptr);  // before the file it writes to closes
   std::fclose(out);
   EXPECT_NE(std::string::npos, text.find("pictova: Cannot open file 'late.jpg'.\n")) << text;
   EXPECT_NE(std::string::npos, text.find("logged after the end")) << text;
+  // The toolkit's clean-up drops the target and makes one on demand: it must
+  // not be one that shows boxes either.
+  std::unique_ptr<wxLog> remade(wxTheApp->GetTraits()->CreateLogTarget());
+  EXPECT_EQ(nullptr, dynamic_cast<wxLogGui*>(remade.get()));
+  pvLogGui::Install();
 }
 
 TEST(App, TheToolkitStartsWithoutOpenGLAndProgramsStartedLaterDoNotInheritThat) {

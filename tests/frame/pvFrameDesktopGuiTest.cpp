@@ -260,6 +260,16 @@ TEST_F(pvFrameDesktopTest, ScaleToFitBringsAWidePictureToTheScreensWidth) {
   EXPECT_EQ(unsigned(screen.GetWidth()), FreeImage_GetWidth(copy.get()));
 }
 
+// The toolkit's colour dialog is GTK's colour selection dialog, whose API is
+// deprecated; pragmas do not reach into a macro's arguments, hence a function.
+void SetChosenColour(wxColourDialog* dialog, const GdkRGBA& chosen) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* selection = gtk_color_selection_dialog_get_color_selection(
+      GTK_COLOR_SELECTION_DIALOG(dialog->GetHandle()));
+  gtk_color_selection_set_current_rgba(GTK_COLOR_SELECTION(selection), &chosen);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 TEST_F(pvFrameDesktopTest, RemovingTheWallpaperAsksFirstAndTheColourIsSolid) {
   const wxString picture = dir.Join("photo.jpg");
   ASSERT_TRUE(pvWritePicture(picture, 64, 48));
@@ -284,13 +294,7 @@ TEST_F(pvFrameDesktopTest, RemovingTheWallpaperAsksFirstAndTheColourIsSolid) {
                 pvExpectDialog<wxColourDialog>([](wxColourDialog* dialog) {
                   // The toolkit reads the choice back from the GTK dialog,
                   // a colour selection dialog on GTK 3.
-                  const GdkRGBA chosen{0x20 / 255.0, 0x40 / 255.0, 0x60 / 255.0, 1.0};
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-                  GtkWidget* selection = gtk_color_selection_dialog_get_color_selection(
-                      GTK_COLOR_SELECTION_DIALOG(dialog->GetHandle()));
-                  gtk_color_selection_set_current_rgba(GTK_COLOR_SELECTION(selection), &chosen);
-#pragma GCC diagnostic pop
+                  SetChosenColour(dialog, {0x20 / 255.0, 0x40 / 255.0, 0x60 / 255.0, 1.0});
                   return int(wxID_OK);
                 }));
   EXPECT_EQ("'#204060'", ReadBack("primary-color"));

@@ -1,5 +1,8 @@
 #include "app/pvLogGui.h"
 
+#include "engine/pvTrace.h"
+
+#include <gdk/gdk.h>
 #include <wx/apptrait.h>
 
 #include <atomic>
@@ -33,6 +36,18 @@ void pvLogGui::Retire(FILE* out) {
 }
 
 wxAppTraits* pvLogGui::CreateTraits() { return new RetiringTraits; }
+
+void pvLogGui::Flush() {
+  if (gRetired || !gdk_screen_get_default())
+    WritePending(stderr);
+  else
+    wxLogGui::Flush();
+}
+
+void pvLogGui::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) {
+  pvTrace("[main] logged: " + message);
+  wxLogGui::DoLogRecord(level, message, info);
+}
 
 void pvLogGui::WritePending(FILE* out) {
   for (const wxString& message : m_aMessages) {

@@ -24,8 +24,15 @@ class pvLogGui : public wxLogGui {
   /// a pvLogGui during the run and a stream on stderr once retired.
   static wxAppTraits* CreateTraits();
 
+  /// Shows what is pending in a box, as the toolkit does, while the program
+  /// runs; once retired, or with no display left, writes it to stderr.
+  void Flush() override;
+
   /// Writes the pending messages to `out`, one line each, and forgets them.
   void WritePending(FILE* out);
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
 };
 
 #endif  // PV_APP_PVLOGGUI_H

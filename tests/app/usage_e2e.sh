@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # "pictova -h" and "pictova --help" print the usage text and show it in a
 # box; when it is closed the program ends with the toolkit's failure code,
-# having written no settings file.
+# having written no settings file. Without a display it says so and ends.
 set -u
 exe=$1
 work=$(mktemp -d)
@@ -35,5 +35,19 @@ if grep -q "ERROR: LeakSanitizer\|ERROR: AddressSanitizer\|runtime error:" "$wor
   echo "FAIL: sanitizer report"; cat "$work/err"; fail=1
 fi
 done
+
+# Without a display the program says so on stderr and ends; the toolkit's
+# message must not become a box after the display was found missing (GTK
+# aborted the program for that).
+echo "== pictova without a display"
+env -u WAYLAND_DISPLAY DISPLAY= "$work/pictova" "$work/none.jpg" >"$work/out" 2>"$work/err"
+status=$?
+echo "exit code $status"
+if [ "$status" -ne 255 ]; then echo "FAIL: expected exit code 255 without a display"; fail=1; fi
+if ! grep -q "pictova: Unable to initialize GTK+" "$work/err"; then
+  echo "FAIL: the missing display is not named on stderr"; cat "$work/err"; fail=1
+fi
+if grep -q "Gtk-ERROR\|DEADLYSIGNAL" "$work/err"; then echo "FAIL: a crash"; cat "$work/err"; fail=1; fi
+
 [ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit $fail

@@ -35,6 +35,15 @@ void CheckAll(wxCheckListBox* list, int how) {
     list->Check(i, how == 0 ? true : how == 1 ? false : !list->IsChecked(i));
 }
 
+// "&All", "&None" and "&Inverse" below a check list, in a row of their own.
+wxSizer* CheckButtons(wxWindow* box, int all, int none, int inverse) {
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxButton(box, all, _("&All")), 0, wxALL, 5);
+  row->Add(new wxButton(box, none, _("&None")), 0, wxALL, 5);
+  row->Add(new wxButton(box, inverse, _("&Inverse")), 0, wxALL, 5);
+  return row;
+}
+
 }  // namespace
 
 pvPicasaWebTaskDialog::pvPicasaWebTaskDialog(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -98,11 +107,8 @@ void pvPicasaWebTaskDialog::BuildLayout() {
   left->Add(folderRow, 0, wxEXPAND | wxALL, 5);
   localList = new wxCheckListBox(leftBox, wxID_ANY, wxDefaultPosition, wxSize(200, 240));
   left->Add(localList, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
-  auto* localChecks = new wxBoxSizer(wxHORIZONTAL);
-  localChecks->Add(new wxButton(leftBox, kIdLocalAll, _("&All")), 0, wxALL, 5);
-  localChecks->Add(new wxButton(leftBox, kIdLocalNone, _("&None")), 0, wxALL, 5);
-  localChecks->Add(new wxButton(leftBox, kIdLocalInverse, _("&Inverse")), 0, wxALL, 5);
-  left->Add(localChecks, 0, wxALIGN_CENTER_HORIZONTAL);
+  left->Add(CheckButtons(leftBox, kIdLocalAll, kIdLocalNone, kIdLocalInverse), 0,
+            wxALIGN_CENTER_HORIZONTAL);
   columns->Add(left, 1, wxEXPAND | wxALL, 5);
 
   auto* right = new wxStaticBoxSizer(wxVERTICAL, this, _("Remote"));
@@ -148,11 +154,8 @@ void pvPicasaWebTaskDialog::BuildLayout() {
   right->Add(albumRow, 0, wxEXPAND | wxALL, 5);
   photoList = new wxCheckListBox(rightBox, wxID_ANY, wxDefaultPosition, wxSize(360, 160));
   right->Add(photoList, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
-  auto* photoChecks = new wxBoxSizer(wxHORIZONTAL);
-  photoChecks->Add(new wxButton(rightBox, kIdPhotoAll, _("&All")), 0, wxALL, 5);
-  photoChecks->Add(new wxButton(rightBox, kIdPhotoNone, _("&None")), 0, wxALL, 5);
-  photoChecks->Add(new wxButton(rightBox, kIdPhotoInverse, _("&Inverse")), 0, wxALL, 5);
-  right->Add(photoChecks, 0, wxALIGN_CENTER_HORIZONTAL);
+  right->Add(CheckButtons(rightBox, kIdPhotoAll, kIdPhotoNone, kIdPhotoInverse), 0,
+             wxALIGN_CENTER_HORIZONTAL);
   columns->Add(right, 2, wxEXPAND | wxALL, 5);
   top->Add(columns, 1, wxEXPAND);
   top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALIGN_RIGHT | wxALL, 5);

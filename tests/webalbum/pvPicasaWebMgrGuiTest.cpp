@@ -298,6 +298,13 @@ TEST_F(WebAlbumManagerGui, AnonymousDownloadFromAPublicAlbum) {
     EXPECT_FALSE(editor->GetAccountField()->IsEnabled());
     EXPECT_FALSE(editor->GetPasswordField()->IsEnabled());
     EXPECT_TRUE(editor->GetControl(pvPicasaWebTaskDialog::kIdQuery)->IsEnabled());
+    // An owner the server does not know: no albums and no message (any box
+    // here fails the test), the choice ready for the next query.
+    editor->GetOwnerField()->SetValue("nobody");
+    editor->Query();
+    EXPECT_EQ(0u, editor->GetAlbumChoice()->GetCount());
+    EXPECT_TRUE(editor->GetAlbumChoice()->IsEnabled());
+    EXPECT_FALSE(editor->GetControl(wxID_OK)->IsEnabled());
     editor->GetOwnerField()->SetValue("bert");
     editor->Query();
     EXPECT_EQ(1u, editor->GetAlbumChoice()->GetCount()) << "public albums only";

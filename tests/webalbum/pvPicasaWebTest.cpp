@@ -233,6 +233,9 @@ TEST_F(PicasaWebTest, AlbumAndPhotoRoundTrip) {
   pvXmlNodeArray anonymous;
   ASSERT_TRUE(PicasaWebGetAlbums("anna", anonymous, wxString()));
   EXPECT_EQ(0u, anonymous.size());
+  // An account that does not exist looks the same: no albums, no hint.
+  ASSERT_TRUE(PicasaWebGetAlbums("nobody", anonymous, wxString())) << PicasaWebLastError();
+  EXPECT_EQ(0u, anonymous.size());
 
   // The copied entry declares the feed's prefixes, so it stands alone.
   ASSERT_TRUE(XmlSetChildText(listed, "title", "Renamed & <more>"));

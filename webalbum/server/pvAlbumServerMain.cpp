@@ -255,7 +255,9 @@ class Server {
 
   void UserFeed(const httplib::Request& q, httplib::Response& r) {
     const std::string user = q.matches[1];
-    if (!store_.HasUser(user)) return Error(r, 404, "Unknown user");
+    // An account that does not exist has no albums, like one with no public
+    // ones: the feed tells nobody which accounts exist.
+    if (!pvAlbumStore::ValidName(user)) return Error(r, 404, "Unknown user");
     const std::string base = Base(q);
     const bool own = Caller(q) == user;
     std::string entries;

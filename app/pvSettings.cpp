@@ -1,6 +1,7 @@
 #include "app/pvSettings.h"
 
 #include "app/pvConfig.h"
+#include "engine/pvDecoderPool.h"
 #include "engine/pvTempFile.h"
 
 #include <wx/filename.h>
@@ -239,21 +240,17 @@ void WritePersisted(const pvSettings& s, pvConfig* cfg) {
     cfg->Write("MaxConcurrent", s.picasaWebMaxConcurrent);
     // The web album keys stay out of a file that keeps their defaults.
     const pvSettings d;
-    if (s.webAlbumLoginServer != d.webAlbumLoginServer)
-      cfg->Write("LoginServer", s.webAlbumLoginServer);
-    if (s.webAlbumDataServer != d.webAlbumDataServer)
-      cfg->Write("DataServer", s.webAlbumDataServer);
-    if (s.webAlbumMailDomain != d.webAlbumMailDomain)
-      cfg->Write("MailDomain", s.webAlbumMailDomain);
-    if (s.webAlbumCaBundle != d.webAlbumCaBundle) cfg->Write("CaBundle", s.webAlbumCaBundle);
-    if (s.webAlbumAllowPlainHttp != d.webAlbumAllowPlainHttp)
-      cfg->Write("AllowPlainHttp", s.webAlbumAllowPlainHttp);
-    if (s.webAlbumConnectTimeout != d.webAlbumConnectTimeout)
-      cfg->Write("ConnectTimeout", s.webAlbumConnectTimeout);
-    if (s.webAlbumLowSpeedLimit != d.webAlbumLowSpeedLimit)
-      cfg->Write("LowSpeedLimit", s.webAlbumLowSpeedLimit);
-    if (s.webAlbumLowSpeedTime != d.webAlbumLowSpeedTime)
-      cfg->Write("LowSpeedTime", s.webAlbumLowSpeedTime);
+    const auto unlessDefault = [cfg](const char* key, const auto& value, const auto& fallback) {
+      if (value != fallback) cfg->Write(key, value);
+    };
+    unlessDefault("LoginServer", s.webAlbumLoginServer, d.webAlbumLoginServer);
+    unlessDefault("DataServer", s.webAlbumDataServer, d.webAlbumDataServer);
+    unlessDefault("MailDomain", s.webAlbumMailDomain, d.webAlbumMailDomain);
+    unlessDefault("CaBundle", s.webAlbumCaBundle, d.webAlbumCaBundle);
+    unlessDefault("AllowPlainHttp", s.webAlbumAllowPlainHttp, d.webAlbumAllowPlainHttp);
+    unlessDefault("ConnectTimeout", s.webAlbumConnectTimeout, d.webAlbumConnectTimeout);
+    unlessDefault("LowSpeedLimit", s.webAlbumLowSpeedLimit, d.webAlbumLowSpeedLimit);
+    unlessDefault("LowSpeedTime", s.webAlbumLowSpeedTime, d.webAlbumLowSpeedTime);
   }
 }
 
@@ -368,13 +365,8 @@ void ResetSettings(pvSettings* settings) {
 // Its folder is then the system's (or a package's) even where it can be
 // written, as it can by root: the settings belong to the user.
 static bool IsInstalledProgramFolder(const wxString& folder) {
-#ifdef PV_DECODER_FROM_BINDIR
-  const std::string decoder = NativePath(folder) + "/" PV_DECODER_FROM_BINDIR;
-  return ::access(decoder.c_str(), X_OK) == 0;
-#else
-  (void)folder;
-  return false;
-#endif
+  const std::string decoder = pvInstalledDecoderPath(NativePath(folder));
+  return !decoder.empty() && ::access(decoder.c_str(), X_OK) == 0;
 }
 
 wxString ChooseSettingsPath(const wxString& programDir) {

@@ -13,9 +13,6 @@ file(RELATIVE_PATH pv_locale_from_bindir ${CMAKE_INSTALL_FULL_BINDIR}
 set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/pvDecoderPool.cpp
   TARGET_DIRECTORY pv_engine pictova-decoder
   PROPERTIES COMPILE_DEFINITIONS "PV_DECODER_FROM_BINDIR=\"${pv_decoder_from_bindir}\"")
-set_source_files_properties(${CMAKE_SOURCE_DIR}/app/pvSettings.cpp
-  TARGET_DIRECTORY pv_app_logic
-  PROPERTIES COMPILE_DEFINITIONS "PV_DECODER_FROM_BINDIR=\"${pv_decoder_from_bindir}\"")
 set_source_files_properties(${CMAKE_SOURCE_DIR}/app/pvCatalogueLoader.cpp
   TARGET_DIRECTORY pv_app_logic
   PROPERTIES COMPILE_DEFINITIONS "PV_LOCALE_FROM_BINDIR=\"${pv_locale_from_bindir}\"")

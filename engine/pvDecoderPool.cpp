@@ -182,17 +182,10 @@ std::string NextToThisProgram() {
   return self.substr(0, slash + 1) + "pictova-decoder";
 }
 
-// Where an installed program keeps its decoder: below the prefix the
-// executable's folder belongs to, so that a moved prefix still works.
 std::string InstalledBesideThisProgram(const std::string& beside) {
-#ifdef PV_DECODER_FROM_BINDIR
   const size_t slash = beside.rfind('/');
   if (slash == std::string::npos) return std::string();
-  return beside.substr(0, slash + 1) + PV_DECODER_FROM_BINDIR;
-#else
-  (void)beside;
-  return std::string();
-#endif
+  return pvInstalledDecoderPath(beside.substr(0, slash));
 }
 
 std::string FindProgram(const std::string& chosen) {
@@ -300,6 +293,15 @@ struct pvDecoderPool::PictureRecord {
   Failure failure = None;
   FileIdentity identity;
 };
+
+std::string pvInstalledDecoderPath(const std::string& programFolder) {
+#ifdef PV_DECODER_FROM_BINDIR
+  return programFolder + "/" PV_DECODER_FROM_BINDIR;
+#else
+  (void)programFolder;
+  return std::string();
+#endif
+}
 
 void pvMarkDecoderProcess() { gDecoderProcess = true; }
 bool pvIsDecoderProcess() { return gDecoderProcess; }

@@ -166,6 +166,11 @@ class pvDecoderPool {
   std::string program;
 };
 
+/// Where an installed program keeps its decoder, given the program's folder
+/// (below the prefix that folder belongs to, so a moved prefix still works);
+/// empty in a build made without install rules.
+std::string pvInstalledDecoderPath(const std::string& programFolder);
+
 /// Called by the decoder program before InitImageLibrary, so that a decoder
 /// never starts decoders of its own.
 void pvMarkDecoderProcess();

@@ -1,5 +1,7 @@
 #include "webalbum/pvPicasaWeb.h"
 
+#include "webalbum/pvXmlText.h"
+
 #include "engine/pvPathBytes.h"
 #include "engine/pvTempFile.h"
 
@@ -239,30 +241,7 @@ std::unique_ptr<wxXmlDocument> Parse(const std::string& body) {
 }
 
 wxString EscapeXml(const wxString& text) {
-  wxString out;
-  out.reserve(text.size());
-  for (wxUniChar c : text) {
-    switch (c.GetValue()) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return wxString::FromUTF8(pvEscapeXml(text.utf8_string()));
 }
 
 // "…/user/USER/albumid/ALBUM": the segment two before the last.

@@ -2,6 +2,7 @@
 // the login, the Atom feeds, album and photo changes and the photo downloads
 // the viewer's web album client uses, and keeps everything in one folder.
 
+#include "webalbum/pvXmlText.h"
 #include "webalbum/server/pvAlbumStore.h"
 
 #include <httplib.h>
@@ -24,32 +25,6 @@ const char kFeedNamespaces[] =
 const char kKind[] = "http://schemas.google.com/g/2005#kind";
 const char kPhotos[] = "http://schemas.google.com/photos/2007";
 const char kAtomType[] = "application/atom+xml; charset=UTF-8; type=";
-
-std::string Xml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string Unxml(const std::string& text) {
   static const std::pair<const char*, char> entities[] = {
@@ -169,7 +144,7 @@ class Server {
 
   static void Error(httplib::Response& r, int status, const std::string& text) {
     r.status = status;
-    r.set_content("<html><body><h1>" + Xml(text) + "</h1></body></html>\n",
+    r.set_content("<html><body><h1>" + pvEscapeXml(text) + "</h1></body></html>\n",
                   "text/html; charset=UTF-8");
   }
 
@@ -198,8 +173,8 @@ class Server {
     std::string e = ownNamespaces ? "<entry " + std::string(kFeedNamespaces) + ">" : "<entry>";
     e += "<id>" + entryUrl + "</id><published>" + a.updated + "</published><updated>" + a.updated +
          "</updated><category scheme='" + kKind + "' term='" + kPhotos + "#album'/>" +
-         "<title type='text'>" + Xml(a.title) + "</title><summary type='text'>" + Xml(a.summary) +
-         "</summary><rights type='text'>" + a.access + "</rights>" +
+         "<title type='text'>" + pvEscapeXml(a.title) + "</title><summary type='text'>" +
+         pvEscapeXml(a.summary) + "</summary><rights type='text'>" + a.access + "</rights>" +
          "<link rel='http://schemas.google.com/g/2005#feed' type='application/atom+xml' href='" +
          base + "/data/feed/api/user/" + user + "/albumid/" + a.id + "'/>" +
          "<link rel='alternate' type='text/html' href='" + base + "/album/" + user + "/" + a.id +
@@ -207,13 +182,13 @@ class Server {
          "<link rel='edit' type='application/atom+xml' href='" + entryUrl + "'/>" +
          "<author><name>" + user + "</name><uri>" + base + "/album/" + user + "</uri></author>" +
          "<gphoto:id>" + a.id + "</gphoto:id><gphoto:name>" + a.id + "</gphoto:name>" +
-         "<gphoto:location>" + Xml(a.location) + "</gphoto:location><gphoto:access>" + a.access +
-         "</gphoto:access><gphoto:timestamp>0</gphoto:timestamp><gphoto:numphotos>" +
+         "<gphoto:location>" + pvEscapeXml(a.location) + "</gphoto:location><gphoto:access>" +
+         a.access + "</gphoto:access><gphoto:timestamp>0</gphoto:timestamp><gphoto:numphotos>" +
          std::to_string(photos) + "</gphoto:numphotos><gphoto:user>" + user +
          "</gphoto:user><gphoto:nickname>" + user + "</gphoto:nickname>" +
          "<gphoto:commentingEnabled>true</gphoto:commentingEnabled>" +
-         "<media:group><media:description type='plain'>" + Xml(a.summary) +
-         "</media:description><media:title type='plain'>" + Xml(a.title) +
+         "<media:group><media:description type='plain'>" + pvEscapeXml(a.summary) +
+         "</media:description><media:title type='plain'>" + pvEscapeXml(a.title) +
          "</media:title></media:group></entry>";
     return e;
   }
@@ -226,17 +201,18 @@ class Server {
                               UrlByte(p.name.empty() ? "photo" : p.name);
     return "<entry><id>" + entryUrl + "</id><published>" + p.updated + "</published><updated>" +
            p.updated + "</updated><category scheme='" + kKind + "' term='" + kPhotos +
-           "#photo'/><title type='text'>" + Xml(p.name) + "</title><summary type='text'/>" +
-           "<content type='" + Xml(p.type) + "' src='" + Xml(media) + "'/>" +
+           "#photo'/><title type='text'>" + pvEscapeXml(p.name) + "</title><summary type='text'/>" +
+           "<content type='" + pvEscapeXml(p.type) + "' src='" + pvEscapeXml(media) + "'/>" +
            "<link rel='alternate' type='text/html' href='" + base + "/album/" + user + "/" + album +
            "'/><link rel='self' type='application/atom+xml' href='" + entryUrl +
            "'/><link rel='edit' type='application/atom+xml' href='" + entryUrl + "'/>" +
            "<gphoto:id>" + p.id + "</gphoto:id><gphoto:albumid>" + album +
            "</gphoto:albumid><gphoto:size>" + std::to_string(p.size) +
            "</gphoto:size><gphoto:timestamp>0</gphoto:timestamp>" +
-           "<media:group><media:content url='" + Xml(media) + "' type='" + Xml(p.type) +
-           "' medium='image'/><media:credit>" + user + "</media:credit><media:title type='plain'>" +
-           Xml(p.name) + "</media:title></media:group></entry>";
+           "<media:group><media:content url='" + pvEscapeXml(media) + "' type='" +
+           pvEscapeXml(p.type) + "' medium='image'/><media:credit>" + user +
+           "</media:credit><media:title type='plain'>" + pvEscapeXml(p.name) +
+           "</media:title></media:group></entry>";
   }
 
   void Login(const httplib::Request& q, httplib::Response& r) {
@@ -293,17 +269,17 @@ class Server {
     const auto photos = store_.Photos(user, id);
     for (const pvPhoto& p : photos) entries += PhotoEntry(base, user, id, p);
     const std::string self = base + "/data/feed/api/user/" + user + "/albumid/" + id;
-    r.set_content("<?xml version='1.0' encoding='UTF-8'?><feed " + std::string(kFeedNamespaces) +
-                      "><id>" + self + "</id><updated>" + album.updated + "</updated>" +
-                      "<category scheme='" + kKind + "' term='" + kPhotos + "#album'/>" +
-                      "<title type='text'>" + Xml(album.title) + "</title><subtitle type='text'>" +
-                      Xml(album.summary) + "</subtitle>" +
-                      "<link rel='self' type='application/atom+xml' href='" + self + "'/>" +
-                      "<link rel='alternate' type='text/html' href='" + base + "/album/" + user +
-                      "/" + id + "'/><openSearch:totalResults>" + std::to_string(photos.size()) +
-                      "</openSearch:totalResults><gphoto:id>" + id + "</gphoto:id>" +
-                      "<gphoto:access>" + album.access + "</gphoto:access>" + entries + "</feed>",
-                  std::string(kAtomType) + "feed");
+    r.set_content(
+        "<?xml version='1.0' encoding='UTF-8'?><feed " + std::string(kFeedNamespaces) + "><id>" +
+            self + "</id><updated>" + album.updated + "</updated>" + "<category scheme='" + kKind +
+            "' term='" + kPhotos + "#album'/>" + "<title type='text'>" + pvEscapeXml(album.title) +
+            "</title><subtitle type='text'>" + pvEscapeXml(album.summary) + "</subtitle>" +
+            "<link rel='self' type='application/atom+xml' href='" + self + "'/>" +
+            "<link rel='alternate' type='text/html' href='" + base + "/album/" + user + "/" + id +
+            "'/><openSearch:totalResults>" + std::to_string(photos.size()) +
+            "</openSearch:totalResults><gphoto:id>" + id + "</gphoto:id>" + "<gphoto:access>" +
+            album.access + "</gphoto:access>" + entries + "</feed>",
+        std::string(kAtomType) + "feed");
   }
 
   bool ReadAlbumBody(const httplib::Request& q, httplib::Response& r, pvAlbum* album, bool create) {
@@ -398,12 +374,12 @@ class Server {
     pvAlbum album;
     if (!store_.GetAlbum(user, id, &album) || !MayRead(q, user, album))
       return Error(r, 404, "No such album");
-    std::string page = "<html><head><meta charset='utf-8'><title>" + Xml(album.title) +
-                       "</title></head><body><h1>" + Xml(album.title) + "</h1><p>" +
-                       Xml(album.summary) + "</p><ul>";
+    std::string page = "<html><head><meta charset='utf-8'><title>" + pvEscapeXml(album.title) +
+                       "</title></head><body><h1>" + pvEscapeXml(album.title) + "</h1><p>" +
+                       pvEscapeXml(album.summary) + "</p><ul>";
     for (const pvPhoto& p : store_.Photos(user, id))
       page += "<li><a href='/data/media/" + user + "/" + id + "/" + p.id + "/" + UrlByte(p.name) +
-              "'>" + Xml(p.name) + "</a></li>";
+              "'>" + pvEscapeXml(p.name) + "</a></li>";
     r.set_content(page + "</ul></body></html>\n", "text/html; charset=UTF-8");
   }
 

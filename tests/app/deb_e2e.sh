@@ -5,6 +5,7 @@
 # machine. Skips (77) without cpack or dpkg.
 # Usage: deb_e2e.sh BUILD_DIR
 set -u
+. "$(dirname "$0")/pictova_run.sh"
 build=$1
 command -v cpack >/dev/null && command -v dpkg-deb >/dev/null || { echo "SKIP: no cpack or dpkg"; exit 77; }
 work=$(mktemp -d)
@@ -42,15 +43,8 @@ convert -size 320x200 gradient:red-blue "$work/picture.png" || { echo "FAIL: can
 unset PICTOVA_DECODER
 PICTOVA_TRACE=1 "$work/root/usr/bin/pictova" "$work/picture.png" >"$work/stdout" 2>"$work/err" &
 pid=$!
-painted=""
-for _ in $(seq 1 300); do
-  if grep -q "OnDraw: painted .* 320x200 .*fast=0" "$work/err"; then painted=1; break; fi
-  sleep 0.1
-done
-kill -TERM "$pid" 2>/dev/null
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -KILL "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+painted=$(wait_painted "$work/err" 320x200)
+end_program "$pid"
 check "the packaged program paints a picture" "[ -n '$painted' ]"
 [ $fail -eq 0 ] || tail -20 "$work/err"
 [ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"

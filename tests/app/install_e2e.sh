@@ -4,6 +4,7 @@
 # catalogue.
 # Usage: install_e2e.sh BUILD_DIR
 set -u
+. "$(dirname "$0")/pictova_run.sh"
 build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,17 +40,10 @@ localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" >/dev/null 2>&1 ||
 LOCPATH="$work/locale" LANG=de_DE.UTF-8 PICTOVA_TRACE=1 "$prefix/bin/pictova" "$work/picture.jpg" \
   >"$work/out" 2>"$work/err" &
 pid=$!
-painted=""
-for _ in $(seq 1 300); do
-  if grep -q "OnDraw: painted .* 320x200 .*fast=0" "$work/err"; then painted=1; break; fi
-  sleep 0.1
-done
+painted=$(wait_painted "$work/err" 320x200)
 decoders=""
 for child in $(pgrep -P "$pid"); do decoders="$decoders $(readlink "/proc/$child/exe")"; done
-kill -TERM "$pid" 2>/dev/null
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -KILL "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+end_program "$pid"
 check "the picture is painted" "[ -n '$painted' ]"
 check "the installed decoder runs (found:$decoders)" \
   "echo '$decoders' | grep -q '$prefix/libexec/pictova/pictova-decoder'"

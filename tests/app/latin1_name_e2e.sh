@@ -4,6 +4,7 @@
 # convert.
 # Usage: latin1_name_e2e.sh PICTOVA DECODER
 set -u
+. "$(dirname "$0")/pictova_run.sh"
 exe=$1
 decoder=$2
 work=$(mktemp -d)
@@ -13,15 +14,8 @@ name=$(printf '%s/caf\xe9 \xff.png' "$work")
 convert -size 320x200 gradient:red-blue "png:$name" || { echo "FAIL: cannot make the picture"; exit 1; }
 PICTOVA_TRACE=1 PICTOVA_DECODER=$decoder "$work/pictova" "$name" >"$work/out" 2>"$work/err" &
 pid=$!
-painted=""
-for _ in $(seq 1 200); do
-  if grep -q "OnDraw: painted .* 320x200 .*fast=0" "$work/err"; then painted=1; break; fi
-  sleep 0.1
-done
-kill -TERM "$pid" 2>/dev/null
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -KILL "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+painted=$(wait_painted "$work/err" 320x200 200)
+end_program "$pid"
 fail=0
 if [ -z "$painted" ]; then echo "FAIL: the picture was never painted"; tail -20 "$work/err"; fail=1; fi
 if grep -qi "converted to Unicode" "$work/err" "$work/out"; then echo "FAIL: the toolkit refused the argument"; fail=1; fi

@@ -79,15 +79,19 @@ class ModalDialogTracker : public wxModalDialogHook {
 
 ModalDialogTracker* gModalDialogTracker = nullptr;
 
-// Answers every open modal dialog with Cancel. The toolkit's own message
-// boxes run GTK's dialog loop, which only a response ends.
+// Answers the innermost open modal dialog with Cancel; the caller repeats
+// until none is left. Only the innermost may be ended: ending an outer one
+// quits the loop that runs, the inner one's, and the outer one then runs on
+// without being modal any more, which nothing could end. The toolkit's own
+// message boxes run GTK's dialog loop, which only a response ends.
 void EndModalDialogs() {
-  for (wxDialog* dialog : OpenModalDialogs()) {
-    if (dialog->IsModal()) {
-      dialog->EndModal(wxID_CANCEL);
-    } else if (GtkWidget* widget = dialog->GetHandle(); widget && GTK_IS_DIALOG(widget)) {
-      gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
-    }
+  std::vector<wxDialog*>& open = OpenModalDialogs();
+  if (open.empty()) return;
+  wxDialog* dialog = open.back();
+  if (dialog->IsModal()) {
+    dialog->EndModal(wxID_CANCEL);
+  } else if (GtkWidget* widget = dialog->GetHandle(); widget && GTK_IS_DIALOG(widget)) {
+    gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
   }
 }
 

@@ -7,4 +7,9 @@
 #include <FreeImage.h>
 #undef _WINDOWS_
 
+/// FreeImage_GetFIFFromFilename for any thread: the library splits its
+/// extension lists with strtok, whose hidden state two threads would share.
+/// FIF_UNKNOWN when no format claims the name's extension.
+FREE_IMAGE_FORMAT pvFormatFromFileName(const char* name);
+
 #endif

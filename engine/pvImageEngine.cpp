@@ -686,7 +686,7 @@ int GetImageFormat(const wxString& path, bool bySignature) {
   const std::string name = pvPathBytes(path);
   FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
   if (bySignature && IsRegularFile(name.c_str())) fif = FreeImage_GetFileType(name.c_str(), 0);
-  if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(name.c_str());
+  if (fif == FIF_UNKNOWN) fif = pvFormatFromFileName(name.c_str());
   return fif;
 }
 

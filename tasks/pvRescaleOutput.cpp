@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/pvFreeImage.h"
 #include "engine/pvPathBytes.h"
 #include "engine/pvTempFile.h"
 #include "tasks/pvRescaleRules.h"
@@ -166,7 +167,7 @@ pvRescaleWrite pvWriteRescaledCopy(FIBITMAP*& bitmap, const wxString& path, int 
     if (errorOut) *errorOut = error;
     return result;
   };
-  const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(pvPathBytes(path).c_str());
+  const FREE_IMAGE_FORMAT fif = pvFormatFromFileName(pvPathBytes(path).c_str());
   if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(fif))
     return finish(pvRescaleWrite::noWriter);
 

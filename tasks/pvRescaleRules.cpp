@@ -105,7 +105,7 @@ wxString pvNumberedPath(const wxString& path, int counter) {
 
 bool pvIsWritableExtension(const wxString& extension) {
   if (extension.empty()) return false;
-  const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(("x." + extension.Lower()).utf8_str());
+  const FREE_IMAGE_FORMAT fif = pvFormatFromFileName(("x." + extension.Lower()).utf8_str());
   return fif != FIF_UNKNOWN && FreeImage_FIFSupportsReading(fif) &&
          FreeImage_FIFSupportsWriting(fif);
 }

@@ -65,7 +65,7 @@ bool HasTemporary(const wxString& folder) {
 }
 
 int FormatOf(const wxString& path) {
-  return FreeImage_GetFIFFromFilename(pvPathBytes(path).c_str());
+  return pvFormatFromFileName(pvPathBytes(path).c_str());
 }
 
 }  // namespace

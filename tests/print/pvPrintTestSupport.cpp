@@ -32,7 +32,7 @@ bool pvWriteSolidPicture(const wxString& path, int width, int height, unsigned c
   fill.rgbBlue = BYTE(colour);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) FreeImage_SetPixelColor(dib, unsigned(x), unsigned(y), &fill);
-  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(pvPathBytes(path).c_str());
+  const FREE_IMAGE_FORMAT format = pvFormatFromFileName(pvPathBytes(path).c_str());
   const bool saved =
       FreeImage_Save(format, dib, pvPathBytes(path).c_str(), format == FIF_JPEG ? 95 : 0) != FALSE;
   FreeImage_Unload(dib);

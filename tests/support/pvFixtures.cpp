@@ -49,7 +49,7 @@ bool pvWritePicture(const wxString& path, int width, int height) {
   EnsureFreeImage();
   const std::string bytes = pvPathBytes(path);
   const char* name = bytes.c_str();
-  FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(name);
+  FREE_IMAGE_FORMAT fif = pvFormatFromFileName(name);
   if (fif == FIF_UNKNOWN || width <= 0 || height <= 0) return false;
   FIBITMAP* dib = FreeImage_Allocate(width, height, 24);
   if (!dib) return false;

@@ -44,7 +44,7 @@ void pvScreenSaver::Suspend(bool suspend, unsigned long xid) {
   if (inhibitInFlight) return;  // the reply will find `wanted` set
   GDBusConnection* bus = SessionBus();
   if (!bus) {
-    RunFallback("suspend");
+    StartFallback();
     return;
   }
   inhibitInFlight = true;
@@ -78,14 +78,31 @@ void pvScreenSaver::Suspend(bool suspend, unsigned long xid) {
 void pvScreenSaver::OnInhibitReply(uint32_t newCookie, bool ok) {
   inhibitInFlight = false;
   if (!ok) {
-    if (wanted) RunFallback("suspend");
+    if (wanted) StartFallback();
     return;
   }
   cookie = newCookie;
   if (!wanted) Release();  // turned back on while the call was under way
 }
 
+void pvScreenSaver::StartFallback() {
+  if (fallbackXid == 0 || fallbackTimer != 0 || usingFallback) return;
+  fallbackTimer = g_timeout_add(
+      fallbackDelayMs,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<pvScreenSaver*>(data);
+        self->fallbackTimer = 0;
+        if (self->wanted) self->RunFallback("suspend");
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
 void pvScreenSaver::Release() {
+  if (fallbackTimer != 0) {
+    g_source_remove(fallbackTimer);
+    fallbackTimer = 0;
+  }
   if (usingFallback) {
     RunFallback("resume");
     usingFallback = false;

@@ -4,6 +4,9 @@
 //
 //   PV_THUMB_BENCH_RUNS="label=FOLDER[,label=FOLDER...]" pv_thumbnail_bench
 //
+// PV_THUMB_BENCH_HOLD_MS keeps the window up that long after each run, for
+// looking at (or taking a picture of) the filled panel.
+//
 // Each run clears the panel, adds the folder (AddThumbs) and waits for the
 // last button to be added and painted. The thumbnail cache is the one
 // XDG_CACHE_HOME names, so a folder listed twice is served from the cache
@@ -72,6 +75,7 @@ TEST(ThumbnailBench, Fill) {
     const long ms = watch.Time();
     pvPumpEvents(20);
     probe.Stop();
+    if (const char* hold = std::getenv("PV_THUMB_BENCH_HOLD_MS")) pvPumpEvents(std::atoi(hold));
     const size_t count = panel->thumbPaths.size();
     std::printf(
         "%-28s %4zu thumbnails in %6ld ms = %7.1f pictures/s; largest event-loop stall %ld ms\n",

@@ -218,7 +218,7 @@ void pvMultipleScrolled::AddButton(const pvThumbnailLoader::Result& result) {
   if (button->failed) ++failures;
   ++added;
   if (host) host->StepThumbGauge();
-  if (selection.Index(result.location, true) != wxNOT_FOUND) UpdateSelectionLook();
+  if (selection.Index(result.location, true) != wxNOT_FOUND) button->SetSelected(true);
 }
 
 void pvMultipleScrolled::UpdateColumns() {
@@ -307,17 +307,11 @@ void pvMultipleScrolled::SelectThumb(const wxString& key, bool control, bool shi
 }
 
 void pvMultipleScrolled::UpdateSelectionLook() {
-  const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-  for (wxWindow* child : GetChildren()) {
-    pvThumbButton* button = wxDynamicCast(child, pvThumbButton);
-    if (!button) continue;
-    const bool selected = selection.Index(button->GetName(), true) != wxNOT_FOUND;
-    const long style = (button->GetWindowStyleFlag() & ~(wxBORDER_MASK | wxBU_AUTODRAW)) |
-                       (selected ? wxBORDER_NONE : wxBU_AUTODRAW);
-    button->SetWindowStyleFlag(style);
-    button->SetBackgroundColour(selected ? highlight : wxNullColour);
-    button->Refresh();
-  }
+  std::unordered_set<std::wstring> chosen;
+  for (const wxString& key : selection) chosen.insert(KeyOf(key));
+  for (wxWindow* child : GetChildren())
+    if (pvThumbButton* button = wxDynamicCast(child, pvThumbButton))
+      button->SetSelected(chosen.count(KeyOf(button->GetName())) > 0);
 }
 
 wxArrayString pvMultipleScrolled::SelectionDragFiles() const {

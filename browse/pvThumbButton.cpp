@@ -1,15 +1,22 @@
 #include "browse/pvThumbButton.h"
 
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/pen.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include "browse/pvMultipleScrolled.h"
 #include "browse/pvThumbnailHost.h"
 
 namespace {
+
+// Room between the picture and the button's edge, as the desktop's buttons
+// leave around an image.
+constexpr int kMargin = 5;
 
 // A grey card with a cross: the picture is there but cannot be shown.
 wxBitmap PlaceholderBitmap() {
@@ -31,21 +38,38 @@ wxBitmap PlaceholderBitmap() {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(pvThumbButton, wxBitmapButton) EVT_BUTTON(wxID_ANY, pvThumbButton::OnClick)
-    EVT_MOUSEWHEEL(pvThumbButton::OnWheel) EVT_KEY_DOWN(pvThumbButton::OnKeyDown)
-        EVT_ENTER_WINDOW(pvThumbButton::OnEnter) EVT_LEAVE_WINDOW(pvThumbButton::OnLeave)
-            EVT_CONTEXT_MENU(pvThumbButton::OnContextMenu)
-                EVT_MENU(pvMultipleScrolled::kIdRemoveIt, pvThumbButton::OnRemove)
-                    wxEND_EVENT_TABLE()
+wxIMPLEMENT_CLASS(pvThumbButton, wxControl);
 
-                        pvThumbButton::pvThumbButton(pvMultipleScrolled* panel,
-                                                     const wxString& location,
-                                                     const wxString& label, const wxImage& image)
-    : wxBitmapButton(panel, wxID_ANY, image.IsOk() ? wxBitmap(image) : PlaceholderBitmap(),
-                     wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, location),
-      isArchiveMember(!label.empty()),
+// clang-format off
+wxBEGIN_EVENT_TABLE(pvThumbButton, wxControl)
+  EVT_PAINT(pvThumbButton::OnPaint)
+  EVT_BUTTON(wxID_ANY, pvThumbButton::OnClick)
+  EVT_LEFT_DOWN(pvThumbButton::OnLeftDown)
+  EVT_LEFT_DCLICK(pvThumbButton::OnLeftDown)
+  EVT_LEFT_UP(pvThumbButton::OnLeftUp)
+  EVT_MOUSEWHEEL(pvThumbButton::OnWheel)
+  EVT_KEY_DOWN(pvThumbButton::OnKeyDown)
+  EVT_ENTER_WINDOW(pvThumbButton::OnEnter)
+  EVT_LEAVE_WINDOW(pvThumbButton::OnLeave)
+  EVT_SET_FOCUS(pvThumbButton::OnFocus)
+  EVT_KILL_FOCUS(pvThumbButton::OnFocus)
+  EVT_CONTEXT_MENU(pvThumbButton::OnContextMenu)
+  EVT_MENU(pvMultipleScrolled::kIdRemoveIt, pvThumbButton::OnRemove)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    pvThumbButton::pvThumbButton(pvMultipleScrolled* panel, const wxString& location,
+                                 const wxString& label, const wxImage& image)
+    : isArchiveMember(!label.empty()),
       failed(!image.IsOk()),
-      panel(panel) {
+      panel(panel),
+      bitmap(image.IsOk() ? wxBitmap(image) : PlaceholderBitmap()) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Create(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxBU_AUTODRAW,
+         wxDefaultValidator, location);
+  // The border flag only marks the look (see SetSelected); the window itself
+  // never has a toolkit border.
+  SetWindowStyleFlag(wxBU_AUTODRAW);
   SetMinSize(GetBestSize());
   wxString tip = isArchiveMember ? label : location.AfterLast('/');
   if (failed) tip += "\n" + _("This picture cannot be read.");
@@ -53,6 +77,41 @@ wxBEGIN_EVENT_TABLE(pvThumbButton, wxBitmapButton) EVT_BUTTON(wxID_ANY, pvThumbB
 }
 
 pvThumbButton::~pvThumbButton() { delete contextMenu; }
+
+wxSize pvThumbButton::DoGetBestSize() const {
+  return wxSize(bitmap.GetWidth() + 2 * kMargin, bitmap.GetHeight() + 2 * kMargin);
+}
+
+void pvThumbButton::SetSelected(bool selectedNow) {
+  if (selectedNow == selected) return;
+  selected = selectedNow;
+  const long style = (GetWindowStyleFlag() & ~(wxBORDER_MASK | wxBU_AUTODRAW)) |
+                     (selected ? wxBORDER_NONE : wxBU_AUTODRAW);
+  SetWindowStyleFlag(style);
+  Refresh();
+}
+
+void pvThumbButton::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  const wxRect all(GetClientSize());
+  const bool down = pressed && hovered;
+  if (selected) {
+    // Flat on the selection colour, as a button without relief would be.
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+    dc.Clear();
+  } else {
+    dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
+    dc.Clear();
+    int flags = 0;
+    if (hovered) flags |= wxCONTROL_CURRENT;
+    if (down) flags |= wxCONTROL_PRESSED;
+    if (HasFocus()) flags |= wxCONTROL_FOCUSED;
+    wxRendererNative::Get().DrawPushButton(this, dc, all, flags);
+  }
+  const int shift = down ? 1 : 0;
+  dc.DrawBitmap(bitmap, (all.width - bitmap.GetWidth()) / 2 + shift,
+                (all.height - bitmap.GetHeight()) / 2 + shift, true);
+}
 
 void pvThumbButton::BuildContextMenu() {
   delete contextMenu;
@@ -64,6 +123,12 @@ void pvThumbButton::MakeContextMenu() {
   contextMenu->Append(pvMultipleScrolled::kIdRemoveIt, _("&Remove It"));
 }
 
+void pvThumbButton::Click() {
+  wxCommandEvent click(wxEVT_BUTTON, GetId());
+  click.SetEventObject(this);
+  GetEventHandler()->ProcessEvent(click);
+}
+
 void pvThumbButton::OnClick(wxCommandEvent&) {
   const wxString key = GetName();
   if (panel->host) panel->host->ShowThumbPicture(key, isArchiveMember);
@@ -71,18 +136,65 @@ void pvThumbButton::OnClick(wxCommandEvent&) {
   enteredWithButtonDown = false;
 }
 
+void pvThumbButton::OnLeftDown(wxMouseEvent& event) {
+  // Like a push button: pressed here, clicked when released over it.
+  pressed = true;
+  hovered = true;
+  if (!HasFocus()) SetFocus();
+  Refresh();
+  event.Skip();
+}
+
+void pvThumbButton::OnLeftUp(wxMouseEvent& event) {
+  const bool wasPressed = pressed;
+  pressed = false;
+  Refresh();
+  if (wasPressed && wxRect(GetClientSize()).Contains(event.GetPosition())) Click();
+  event.Skip();
+}
+
 void pvThumbButton::OnWheel(wxMouseEvent& event) { event.Skip(); }
 
-void pvThumbButton::OnKeyDown(wxKeyEvent& event) { event.Skip(); }
+void pvThumbButton::OnKeyDown(wxKeyEvent& event) {
+  switch (event.GetKeyCode()) {
+    case WXK_SPACE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+      if (!event.HasAnyModifiers()) {
+        Click();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  event.Skip();
+}
 
 void pvThumbButton::OnEnter(wxMouseEvent& event) {
-  if (wxGetMouseState().LeftIsDown()) enteredWithButtonDown = true;
+  hovered = true;
+  if (wxGetMouseState().LeftIsDown())
+    enteredWithButtonDown = true;
+  else
+    pressed = false;
+  Refresh();
   event.Skip();
 }
 
 void pvThumbButton::OnLeave(wxMouseEvent& event) {
-  if (wxGetMouseState().LeftIsDown() && !enteredWithButtonDown) panel->StartSelectionDrag();
+  hovered = false;
+  Refresh();
+  if (wxGetMouseState().LeftIsDown() && !enteredWithButtonDown) {
+    // The drag takes the release: this press ends without a click.
+    pressed = false;
+    panel->StartSelectionDrag();
+  }
   enteredWithButtonDown = false;
+  event.Skip();
+}
+
+void pvThumbButton::OnFocus(wxFocusEvent& event) {
+  Refresh();
   event.Skip();
 }
 

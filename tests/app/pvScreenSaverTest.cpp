@@ -1,6 +1,9 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <glib/gstdio.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,6 +116,53 @@ TEST_F(ScreenSaverService, ADesktopWithoutTheServiceIsNoError) {
   EXPECT_EQ(saver.Cookie(), 0u);
   saver.Suspend(false, 0);
   EXPECT_FALSE(saver.IsSuspended());
+}
+
+// Where no service answers, the fallback script runs, but only for an
+// operation that lasts: a short one never starts it.
+TEST_F(ScreenSaverService, WithoutTheServiceTheScriptSuspendsOnlyALastingOperation) {
+  gchar* dir = g_dir_make_tmp("pv-saver-XXXXXX", nullptr);
+  ASSERT_NE(dir, nullptr);
+  const std::string script = std::string(dir) + "/xdg-screensaver";
+  const std::string log = script + ".log";
+  ASSERT_TRUE(
+      g_file_set_contents(script.c_str(), "#!/bin/sh\necho \"$@\" >> \"$0.log\"\n", -1, nullptr));
+  ASSERT_EQ(g_chmod(script.c_str(), 0755), 0);
+  const std::string oldPath = g_getenv("PATH") ? g_getenv("PATH") : "";
+  g_setenv("PATH", (std::string(dir) + ":" + oldPath).c_str(), TRUE);
+  auto logText = [&] {
+    gchar* text = nullptr;
+    std::string result;
+    if (g_file_get_contents(log.c_str(), &text, nullptr, nullptr)) result = text;
+    g_free(text);
+    return result;
+  };
+  {
+    // Runs the main loop for about `ms` milliseconds.
+    auto pump = [this](int ms) {
+      for (int i = 0; i < ms / 10; ++i) {
+        Spin([] { return true; });
+        g_usleep(10000);
+      }
+    };
+    pvScreenSaver saver;
+    saver.SetFallbackDelayMs(300);
+    saver.Suspend(true, 1234);
+    pump(50);
+    saver.Suspend(false, 1234);
+    pump(500);
+    EXPECT_EQ(logText(), "") << "a short operation started the script";
+
+    saver.Suspend(true, 1234);
+    EXPECT_TRUE(Spin([&] { return logText() == "suspend 1234\n"; }));
+    saver.Suspend(false, 1234);
+    EXPECT_TRUE(Spin([&] { return logText() == "suspend 1234\nresume 1234\n"; }));
+  }
+  g_setenv("PATH", oldPath.c_str(), TRUE);
+  g_unlink(log.c_str());
+  g_unlink(script.c_str());
+  g_rmdir(dir);
+  g_free(dir);
 }
 
 TEST_F(ScreenSaverService, GoingAwayWithACallInFlightReleasesTheInhibition) {

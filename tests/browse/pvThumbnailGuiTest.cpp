@@ -4,6 +4,7 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,60 @@ TEST_F(ThumbnailPanelTest, ClicksSelectWithControlAndShift) {
   Menu(pvMultipleScrolled::kIdSelectNone);
   Menu(pvMultipleScrolled::kIdSelectAll);
   EXPECT_EQ(panel->selection, panel->thumbPaths);
+}
+
+// A thumbnail acts as a push button: pressed and released over it (or
+// Space, Return) clicks it; released elsewhere it does nothing.
+TEST_F(ThumbnailPanelTest, APressReleasedOverTheThumbnailOrTheKeyboardClicksIt) {
+  frame->SetThumbnailPanel(true);
+  const std::vector<wxString> p = Pictures({"1.jpg", "2.jpg"});
+  ASSERT_TRUE(Fill(Array(p)));
+  pvThumbButton* button = Button(p[1]);
+  ASSERT_NE(button, nullptr);
+  const wxSize size = button->GetClientSize();
+  ASSERT_GT(size.x, button->GetBitmap().GetWidth());
+  auto mouse = [&](wxEventType type, int x, int y) {
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(x, y));
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+  };
+  auto key = [&](int code) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool clicks;
+  } cases[] = {
+      {"released over it",
+       [&] {
+         mouse(wxEVT_LEFT_DOWN, size.x / 2, size.y / 2);
+         mouse(wxEVT_LEFT_UP, size.x / 2 + 3, size.y / 2);
+       },
+       true},
+      {"released outside",
+       [&] {
+         mouse(wxEVT_LEFT_DOWN, size.x / 2, size.y / 2);
+         mouse(wxEVT_LEFT_UP, size.x + 20, size.y / 2);
+       },
+       false},
+      {"released without a press", [&] { mouse(wxEVT_LEFT_UP, 5, 5); }, false},
+      {"Space", [&] { key(WXK_SPACE); }, true},
+      {"Return", [&] { key(WXK_RETURN); }, true},
+      {"another key", [&] { key('A'); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel->selection.clear();
+    panel->UpdateSelectionLook();
+    c.act();
+    EXPECT_EQ(panel->selection, c.clicks ? Array({p[1]}) : wxArrayString());
+    EXPECT_EQ(button->IsSelected(), c.clicks);
+  }
 }
 
 TEST_F(ThumbnailPanelTest, RemovingAndClearingKeepTheSelection) {

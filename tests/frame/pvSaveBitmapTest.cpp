@@ -64,9 +64,7 @@ bool HasTemporary(const wxString& folder) {
   return found;
 }
 
-int FormatOf(const wxString& path) {
-  return pvFormatFromFileName(pvPathBytes(path).c_str());
-}
+int FormatOf(const wxString& path) { return pvFormatFromFileName(pvPathBytes(path).c_str()); }
 
 }  // namespace
 
@@ -82,7 +80,9 @@ TEST(pvSaveBitmapTest, WritesEveryWritableFormatThatReadsBackWithTheSamePixels) 
     Bitmap back = Load(path);
     ASSERT_TRUE(back);
     Bitmap back24(FreeImage_ConvertTo24Bits(back.get()));
-    if (std::string(name) != "a.webp") EXPECT_TRUE(SamePixels(picture.get(), back24.get()));
+    if (std::string(name) != "a.webp") {
+      EXPECT_TRUE(SamePixels(picture.get(), back24.get()));
+    }
   }
   // JPEG is lossy: only the size is compared.
   const wxString jpeg = dir.Join("a.jpg");

@@ -11,11 +11,11 @@
 
 #include "app/pvApp.h"
 #include "browse/pvDirFilter.h"
+#include "browse/pvVirtualDirCtrl.h"
 #include "engine/pvLoadThread.h"
 #include "engine/pvPrefetchOrder.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFileOperation.h"
-#include "browse/pvVirtualDirCtrl.h"
 #include "frame/pvFrame.h"
 #include "view/pvSingleScrolled.h"
 

@@ -64,10 +64,12 @@ wxBEGIN_EVENT_TABLE(pvMultipleScrolled, wxScrolledWindow)
   Bind(wxEVT_TIMER, &pvMultipleScrolled::OnFillTimer, this, fillTimer.GetId());
   // The workers look the cache up anew for each picture, so a change of
   // XDG_CACHE_HOME takes effect at once.
-  loader = std::make_unique<pvThumbnailLoader>([](const wxString& location, bool inArchive) {
-    const pvThumbnailCache cache;
-    return pvMakeThumbnailImage(location, inArchive, kThumbBox, &cache);
-  });
+  // Thumbnails new to the cache are stored there once the panel is filled.
+  loader = std::make_unique<pvThumbnailLoader>(
+      [](const wxString& location, bool inArchive, const pvThumbnailLoader::Later& later) {
+        const pvThumbnailCache cache;
+        return pvMakeThumbnailImage(location, inArchive, kThumbBox, &cache, nullptr, later);
+      });
 }
 
 pvMultipleScrolled::~pvMultipleScrolled() {

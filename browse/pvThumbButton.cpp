@@ -9,6 +9,9 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include <map>
+#include <tuple>
+
 #include "browse/pvMultipleScrolled.h"
 #include "browse/pvThumbnailHost.h"
 
@@ -36,12 +39,44 @@ wxBitmap PlaceholderBitmap() {
   return bitmap;
 }
 
+// The desktop's push-button frame for one size and state, drawn once and
+// reused: asking the theme to draw it costs more than the rest of a
+// thumbnail's painting, and a panel holds hundreds of same-sized buttons.
+struct FrameKey {
+  int width, height, flags;
+  bool operator<(const FrameKey& o) const {
+    return std::tie(width, height, flags) < std::tie(o.width, o.height, o.flags);
+  }
+};
+std::map<FrameKey, wxBitmap>& FrameCache() {
+  static std::map<FrameKey, wxBitmap> frames;
+  return frames;
+}
+
+const wxBitmap& ButtonFrame(wxWindow* button, const wxSize& size, int flags,
+                            const wxColour& background) {
+  std::map<FrameKey, wxBitmap>& frames = FrameCache();
+  // Widths vary with the pictures' proportions; a panel of odd sizes must
+  // not grow the cache without end.
+  if (frames.size() > 64) frames.clear();
+  wxBitmap& frame = frames[FrameKey{size.x, size.y, flags}];
+  if (!frame.IsOk()) {
+    frame.Create(size.x, size.y, 24);
+    wxMemoryDC dc(frame);
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    wxRendererNative::Get().DrawPushButton(button, dc, wxRect(size), flags);
+    dc.SelectObject(wxNullBitmap);
+  }
+  return frame;
+}
+
 }  // namespace
 
-wxIMPLEMENT_CLASS(pvThumbButton, wxControl);
+wxIMPLEMENT_CLASS(pvThumbButton, wxWindow);
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(pvThumbButton, wxControl)
+wxBEGIN_EVENT_TABLE(pvThumbButton, wxWindow)
   EVT_PAINT(pvThumbButton::OnPaint)
   EVT_BUTTON(wxID_ANY, pvThumbButton::OnClick)
   EVT_LEFT_DOWN(pvThumbButton::OnLeftDown)
@@ -53,6 +88,7 @@ wxBEGIN_EVENT_TABLE(pvThumbButton, wxControl)
   EVT_LEAVE_WINDOW(pvThumbButton::OnLeave)
   EVT_SET_FOCUS(pvThumbButton::OnFocus)
   EVT_KILL_FOCUS(pvThumbButton::OnFocus)
+  EVT_SYS_COLOUR_CHANGED(pvThumbButton::OnColoursChanged)
   EVT_CONTEXT_MENU(pvThumbButton::OnContextMenu)
   EVT_MENU(pvMultipleScrolled::kIdRemoveIt, pvThumbButton::OnRemove)
 wxEND_EVENT_TABLE()
@@ -66,7 +102,7 @@ wxEND_EVENT_TABLE()
       bitmap(image.IsOk() ? wxBitmap(image) : PlaceholderBitmap()) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Create(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxBU_AUTODRAW,
-         wxDefaultValidator, location);
+         location);
   // The border flag only marks the look (see SetSelected); the window itself
   // never has a toolkit border.
   SetWindowStyleFlag(wxBU_AUTODRAW);
@@ -100,13 +136,12 @@ void pvThumbButton::OnPaint(wxPaintEvent&) {
     dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
     dc.Clear();
   } else {
-    dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
-    dc.Clear();
     int flags = 0;
     if (hovered) flags |= wxCONTROL_CURRENT;
     if (down) flags |= wxCONTROL_PRESSED;
     if (HasFocus()) flags |= wxCONTROL_FOCUSED;
-    wxRendererNative::Get().DrawPushButton(this, dc, all, flags);
+    dc.DrawBitmap(ButtonFrame(this, all.GetSize(), flags, GetParent()->GetBackgroundColour()), 0,
+                  0);
   }
   const int shift = down ? 1 : 0;
   dc.DrawBitmap(bitmap, (all.width - bitmap.GetWidth()) / 2 + shift,
@@ -194,6 +229,13 @@ void pvThumbButton::OnLeave(wxMouseEvent& event) {
 }
 
 void pvThumbButton::OnFocus(wxFocusEvent& event) {
+  Refresh();
+  event.Skip();
+}
+
+void pvThumbButton::OnColoursChanged(wxSysColourChangedEvent& event) {
+  // A new theme draws its buttons differently.
+  FrameCache().clear();
   Refresh();
   event.Skip();
 }

@@ -3,8 +3,8 @@
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
-#include <wx/control.h>
 #include <wx/image.h>
+#include <wx/window.h>
 
 class pvMultipleScrolled;
 class wxMenu;
@@ -17,7 +17,7 @@ class wxMenu;
 /// style. A click sends wxEVT_BUTTON with its id, as a button would.
 /// Unselected it has the style wxBU_AUTODRAW (a raised button), selected
 /// wxBORDER_NONE (flat, on the selection colour). GUI thread only.
-class pvThumbButton : public wxControl {
+class pvThumbButton : public wxWindow {
  public:
   /// `image` was made beforehand (off the GUI thread); when it is not IsOk()
   /// the button shows a placeholder that says the picture cannot be read.
@@ -57,6 +57,7 @@ class pvThumbButton : public wxControl {
   void OnEnter(wxMouseEvent& event);
   void OnLeave(wxMouseEvent& event);
   void OnFocus(wxFocusEvent& event);
+  void OnColoursChanged(wxSysColourChangedEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnRemove(wxCommandEvent& event);
 

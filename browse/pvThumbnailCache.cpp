@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -120,16 +121,31 @@ bool pvThumbnailCache::Write(const wxString& path, int size, FIBITMAP* thumbnail
   bool ok = FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, copy, kUriKey, uri.c_str()) &&
             FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, copy, kMTimeKey, stamp.c_str());
 
+  // Encoded in memory and written through the descriptor mkstemp opened:
+  // reopening the file to save it would truncate it, and ext4 then pushes
+  // the new file to the disk on close, once per thumbnail.
+  FIMEMORY* png = ok ? FreeImage_OpenMemory() : nullptr;
+  BYTE* bytes = nullptr;
+  DWORD length = 0;
+  ok = png && FreeImage_SaveToMemory(FIF_PNG, copy, png, PNG_Z_BEST_SPEED) &&
+       FreeImage_AcquireMemory(png, &bytes, &length) && length > 0;
   std::string temp = pvPathBytes(file) + ".XXXXXX";
   const int fd = ok ? mkstemp(&temp[0]) : -1;
   if (fd < 0) {
+    if (png) FreeImage_CloseMemory(png);
     FreeImage_Unload(copy);
     return false;
   }
-  close(fd);
-  ok = FreeImage_Save(FIF_PNG, copy, temp.c_str(), PNG_Z_BEST_SPEED) &&
-       chmod(temp.c_str(), 0600) == 0 && rename(temp.c_str(), pvPathBytes(file).c_str()) == 0;
+  for (DWORD done = 0; ok && done < length;) {
+    const ssize_t wrote = write(fd, bytes + done, length - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    ok = wrote > 0;
+    if (ok) done += DWORD(wrote);
+  }
+  // mkstemp made the file readable by its owner only, as the cache wants.
+  ok = close(fd) == 0 && ok && rename(temp.c_str(), pvPathBytes(file).c_str()) == 0;
   if (!ok) unlink(temp.c_str());
+  FreeImage_CloseMemory(png);
   FreeImage_Unload(copy);
   return ok;
 }

@@ -7,7 +7,9 @@
 #include <utility>
 
 pvThumbnailLoader::pvThumbnailLoader(Maker maker, int workers)
-    : maker(std::move(maker)), workerCount(workers) {
+    : maker(std::move(maker)),
+      later([this](std::function<void()> task) { Defer(std::move(task)); }),
+      workerCount(workers) {
   if (workerCount <= 0) workerCount = int(std::thread::hardware_concurrency());
   if (workerCount <= 0) workerCount = 2;
 }
@@ -17,6 +19,7 @@ pvThumbnailLoader::~pvThumbnailLoader() {
     std::lock_guard<std::mutex> hold(lock);
     stopping = true;
     queue.clear();
+    deferred.clear();
   }
   wake.notify_all();
   for (std::thread& worker : workers) worker.join();
@@ -55,21 +58,46 @@ size_t pvThumbnailLoader::Outstanding() const {
   return size_t(nextTicket - nextToTake);
 }
 
+void pvThumbnailLoader::Defer(std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (stopping) return;
+    deferred.push_back(std::move(task));
+    if (int(workers.size()) < workerCount) workers.emplace_back([this] { Run(); });
+  }
+  wake.notify_one();
+}
+
+size_t pvThumbnailLoader::DeferredCount() const {
+  std::lock_guard<std::mutex> hold(lock);
+  return deferred.size();
+}
+
 void pvThumbnailLoader::Run() {
   // Below the GUI thread, so that input and painting go first when the
   // machine is busy; on Linux a thread has a nice value of its own.
   setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
   for (;;) {
     Job job;
+    std::function<void()> task;
     {
       std::unique_lock<std::mutex> hold(lock);
-      wake.wait(hold, [this] { return stopping || !queue.empty(); });
+      wake.wait(hold, [this] { return stopping || !queue.empty() || !deferred.empty(); });
       if (stopping) return;
-      job = std::move(queue.front());
-      queue.pop_front();
+      if (queue.empty()) {
+        task = std::move(deferred.front());
+        deferred.pop_front();
+      } else {
+        job = std::move(queue.front());
+        queue.pop_front();
+      }
+    }
+    if (task) {
+      task();
+      continue;
     }
     Result result;
-    result.image = maker(job.location, job.inArchive);
+    result.image = maker(job.location, job.inArchive, later);
     result.location = job.location;
     result.inArchive = job.inArchive;
     std::lock_guard<std::mutex> hold(lock);

@@ -19,9 +19,13 @@
 
 class pvThumbnailLoader {
  public:
+  /// Work that may wait until no thumbnail is left to make.
+  using Later = std::function<void(std::function<void()> task)>;
   /// Turns a location into a thumbnail image (not IsOk() on failure). It
-  /// runs on the workers, several at once.
-  using Maker = std::function<wxImage(const wxString& location, bool inArchive)>;
+  /// runs on the workers, several at once; what it hands to `later` runs on
+  /// a worker once every thumbnail asked for is made (see Defer).
+  using Maker =
+      std::function<wxImage(const wxString& location, bool inArchive, const Later& later)>;
 
   struct Result {
     wxString location;
@@ -47,6 +51,13 @@ class pvThumbnailLoader {
   bool TakeNext(Result& result);
   /// Thumbnails asked for and not yet taken.
   size_t Outstanding() const;
+  /// Runs `task` on a worker when no thumbnail waits to be made: work the
+  /// panel does not wait for (storing thumbnails for the next visit) must
+  /// not hold up the ones still to be shown. Cancel leaves such tasks;
+  /// those not started when the loader goes are dropped. Any thread.
+  void Defer(std::function<void()> task);
+  /// Deferred tasks not yet started.
+  size_t DeferredCount() const;
 
  private:
   struct Job {
@@ -58,11 +69,13 @@ class pvThumbnailLoader {
   void Run();
 
   Maker maker;
+  Later later;
   int workerCount;
   std::vector<std::thread> workers;
   mutable std::mutex lock;
   std::condition_variable wake;
   std::deque<Job> queue;
+  std::deque<std::function<void()>> deferred;
   std::map<long, Result> done;
   long nextTicket = 0;
   long nextToTake = 0;

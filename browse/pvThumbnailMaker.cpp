@@ -1,19 +1,26 @@
 #include "browse/pvThumbnailMaker.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "browse/pvThumbnailCache.h"
 #include "engine/pvEmbeddedThumbnail.h"
+#include "engine/pvFileStamp.h"
 #include "engine/pvImageEngine.h"
 
 wxImage pvMakeThumbnailImage(const wxString& location, bool inArchive, int box,
-                             const pvThumbnailCache* cache, pvThumbnailSource* source) {
+                             const pvThumbnailCache* cache, pvThumbnailSource* source,
+                             const std::function<void(std::function<void()> task)>& later) {
   if (source) *source = pvThumbnailSource::None;
   if (inArchive || !cache) {
     wxImage image = LoadThumbnailImage(location, inArchive, box, box);
     if (source && image.IsOk()) *source = pvThumbnailSource::Decoded;
     return image;
   }
+  // The version read, so that a deferred store can tell it is still the
+  // file's.
+  pvFileStamp readStamp;
+  const bool stamped = later && pvReadFileStamp(location, readStamp);
   pvThumbnailSource from = pvThumbnailSource::Cache;
   FIBITMAP* dib = cache->Read(location, pvThumbnailCache::kNormal);
   const bool inNormal = dib != nullptr;
@@ -27,7 +34,21 @@ wxImage pvMakeThumbnailImage(const wxString& location, bool inArchive, int box,
     dib = LoadFiBitmap(location, false, pvThumbnailCache::kNormal, pvThumbnailCache::kNormal, 0);
   }
   if (!dib) return wxImage();
-  if (!inNormal) cache->Write(location, pvThumbnailCache::kNormal, dib);
+  if (!inNormal && !later) {
+    cache->Write(location, pvThumbnailCache::kNormal, dib);
+  } else if (!inNormal && stamped) {
+    std::shared_ptr<FIBITMAP> keep(FreeImage_Clone(dib), FreeImage_Unload);
+    if (keep) {
+      const pvThumbnailCache target = *cache;
+      const wxString path(location.wc_str());
+      later([target, path, keep, readStamp] {
+        pvFileStamp now;
+        // Rewritten since: this thumbnail would show the old picture.
+        if (pvReadFileStamp(path, now) && now == readStamp)
+          target.Write(path, pvThumbnailCache::kNormal, keep.get());
+      });
+    }
+  }
   // The renditions above are larger than the box; like LoadFiBitmap's own
   // they are brought within it.
   if (box < int(std::max(FreeImage_GetWidth(dib), FreeImage_GetHeight(dib)))) {

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +127,30 @@ TEST_F(ThumbnailCacheTest, AStaleThumbnailIsReplaced) {
   EXPECT_EQ(source, pvThumbnailSource::Cache);
 }
 
+// Stored later, a thumbnail goes to the cache only while the picture is
+// still the one it was made from.
+TEST_F(ThumbnailCacheTest, ADeferredStoreSkipsAPictureRewrittenMeanwhile) {
+  const pvThumbnailCache cache;
+  for (bool rewritten : {true, false}) {
+    SCOPED_TRACE(rewritten ? "rewritten" : "unchanged");
+    std::vector<std::function<void()>> tasks;
+    const auto later = [&tasks](std::function<void()> task) { tasks.push_back(std::move(task)); };
+    ASSERT_TRUE(pvMakeThumbnailImage(picture, false, 100, &cache, nullptr, later).IsOk());
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(cache.Read(picture, pvThumbnailCache::kNormal), nullptr) << "stored at once";
+    if (rewritten) {
+      ASSERT_TRUE(pvWritePicture(picture, 200, 300));
+      SetMTime(picture, 1700000900);
+    }
+    tasks[0]();
+    FIBITMAP* stored = cache.Read(picture, pvThumbnailCache::kNormal);
+    EXPECT_EQ(stored != nullptr, !rewritten);
+    if (stored) FreeImage_Unload(stored);
+    EXPECT_EQ(wxFileName::FileExists(cache.ThumbnailPath(picture, pvThumbnailCache::kNormal)),
+              !rewritten);
+  }
+}
+
 TEST_F(ThumbnailCacheTest, ForeignOrBrokenThumbnailsAreIgnored) {
   const pvThumbnailCache cache;
   const wxString other = dir.Join("other.jpg");
@@ -217,7 +243,7 @@ TEST_F(ThumbnailCacheTest, DamagedExifBlocksGiveNoEmbeddedThumbnail) {
 TEST(ThumbnailLoader, HandsBackInRequestOrderAndForgetsCancelled) {
   std::atomic<int> made{0};
   pvThumbnailLoader loader(
-      [&made](const wxString& location, bool) {
+      [&made](const wxString& location, bool, const pvThumbnailLoader::Later&) {
         long n = 0;
         location.ToLong(&n);
         // Later requests finish first.
@@ -252,6 +278,40 @@ TEST(ThumbnailLoader, HandsBackInRequestOrderAndForgetsCancelled) {
   EXPECT_LT(made.load(), 12 + 40);
 }
 
+TEST(ThumbnailLoader, DeferredWorkWaitsForEveryThumbnailAskedFor) {
+  std::mutex guard;
+  std::vector<std::string> events;
+  auto note = [&](const std::string& what) {
+    std::lock_guard<std::mutex> hold(guard);
+    events.push_back(what);
+  };
+  pvThumbnailLoader loader(
+      [&](const wxString& location, bool, const pvThumbnailLoader::Later& later) {
+        // The first one takes long enough for the rest to be queued.
+        if (location == "0") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string name(location.utf8_str());
+        note("make " + name);
+        later([&note, name] { note("store " + name); });
+        return wxImage(1, 1);
+      },
+      1);
+  for (const char* name : {"0", "1", "2"}) loader.Enqueue(name, false);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  pvThumbnailLoader::Result result;
+  int taken = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (loader.TakeNext(result)) ++taken;
+    {
+      std::lock_guard<std::mutex> hold(guard);
+      if (events.size() == 6) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::lock_guard<std::mutex> hold(guard);
+  EXPECT_EQ(events, (std::vector<std::string>{"make 0", "make 1", "make 2", "store 0", "store 1",
+                                              "store 2"}));
+}
+
 TEST_F(ThumbnailCacheTest, WorkersMakeAndShareThumbnailsSideBySide) {
   std::vector<wxString> pictures;
   for (int i = 0; i < 6; ++i) {
@@ -259,9 +319,9 @@ TEST_F(ThumbnailCacheTest, WorkersMakeAndShareThumbnailsSideBySide) {
     ASSERT_TRUE(pvWritePicture(pictures.back(), 300 + 10 * i, 200));
   }
   pvThumbnailLoader loader(
-      [](const wxString& location, bool inArchive) {
+      [](const wxString& location, bool inArchive, const pvThumbnailLoader::Later& later) {
         const pvThumbnailCache cache;
-        return pvMakeThumbnailImage(location, inArchive, 100, &cache);
+        return pvMakeThumbnailImage(location, inArchive, 100, &cache, nullptr, later);
       },
       3);
   // Each picture twice, the second time while the first may still be written.
@@ -280,9 +340,14 @@ TEST_F(ThumbnailCacheTest, WorkersMakeAndShareThumbnailsSideBySide) {
     ++taken;
   }
   EXPECT_EQ(taken, 2 * pictures.size());
+  // The thumbnails are stored once all are made; wait for the stores.
   const pvThumbnailCache cache;
   for (const wxString& picture : pictures) {
-    FIBITMAP* cached = cache.Read(picture, pvThumbnailCache::kNormal);
+    FIBITMAP* cached = nullptr;
+    while (!cached && std::chrono::steady_clock::now() < deadline) {
+      cached = cache.Read(picture, pvThumbnailCache::kNormal);
+      if (!cached) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_NE(cached, nullptr) << picture;
     if (cached) FreeImage_Unload(cached);
   }

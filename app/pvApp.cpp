@@ -36,6 +36,7 @@
 #include "app/pvFirstPicture.h"
 #include "app/pvLogGui.h"
 #include "app/pvShellDialogs.h"
+#include "browse/pvFileTypeWarmUp.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
@@ -260,7 +261,10 @@ void pvApp::InitCore(const wxString& argv0) {
   defaultProgIds = pvShellIntegration::DefaultProgIds();
 }
 
-void pvApp::ExitCore() { ShutdownImageLibrary(); }
+void pvApp::ExitCore() {
+  pvFileTypeWarmUp::Wait();
+  ShutdownImageLibrary();
+}
 
 bool pvApp::ParseCommandLine(const wxArrayString& args) {
   pvCommandLine parser;
@@ -320,6 +324,10 @@ bool pvApp::OnInit() {
   g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
   ChainSignal(SIGTERM, &gGlibSignalActions[0]);
   ChainSignal(SIGINT, &gGlibSignalActions[1]);
+
+  // The trees ask for the desktop's file types once the menus are built;
+  // by then they have been read.
+  pvFileTypeWarmUp::Start();
 
   // Started before anything else, so that it runs while the window is built.
   const wxString firstPicture = FirstLocatedFile(commands);

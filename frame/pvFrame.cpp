@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/pvApp.h"
+#include "browse/pvFileTypeWarmUp.h"
 #include "browse/pvGenericDirCtrl.h"
 #include "browse/pvMultipleScrolled.h"
 #include "browse/pvVirtualDirCtrl.h"
@@ -37,6 +38,9 @@ namespace {
 constexpr int kLeftPaneWidth = 250;
 constexpr int kLowerPaneHeight = -200;
 const wxSize kInitialBodySize(1000, 600);
+// The size the program opens the window at: built at it, the tool bar
+// chooses its icons' size once instead of again when the window is sized.
+const wxSize kInitialFrameSize(1000, 618);
 
 // The first picture directly in `folder`, in the order the folder tree
 // lists its files (without regard to case, ties by the exact text); empty
@@ -85,8 +89,8 @@ wxEND_EVENT_TABLE()
     // clang-format on
 
     pvFrame::pvFrame()
-    : wxFrame(nullptr, wxID_ANY, "Pictova", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
-              "frame") {
+    : wxFrame(nullptr, wxID_ANY, "Pictova", wxDefaultPosition, kInitialFrameSize,
+              wxDEFAULT_FRAME_STYLE, "frame") {
   frameIcon = pvGetResourceIcon("ICON_APP");
   SetIcon(frameIcon);
 
@@ -113,6 +117,8 @@ wxEND_EVENT_TABLE()
                                        wxSP_PERMIT_UNSPLIT, "splitter");
   mainSplitter->SplitVertically(leftSplitter, rightSplitter, kLeftPaneWidth);
 
+  // The trees' file icons ask for the desktop's file types.
+  pvFileTypeWarmUp::Wait();
   dirCtrl = new pvGenericDirCtrl(leftSplitter, this);
   archiveCtrl = new pvVirtualDirCtrl(leftSplitter, this);
   leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);
@@ -238,11 +244,24 @@ void pvFrame::BuildMenuBar() {
 void pvFrame::BuildToolBar(bool create) {
   if (create) CreateToolBar(wxNO_BORDER | wxTB_FLAT | wxTB_HORIZONTAL, wxID_ANY, "toolbar");
   wxToolBar* tools = GetToolBar();
-  if (!tools) return;
+  if (!tools || buildingToolBar) return;
+  buildingToolBar = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{buildingToolBar};
 
-  const int size = ChooseToolBitmapSize(tools);
+  int size = ChooseToolBitmapSize(tools);
   // A new toolbar already reports a bitmap size before it holds any tool.
   if (size == tools->GetToolBitmapSize().GetWidth() && tools->GetToolsCount() > 0) return;
+  if (tools->GetToolsCount() == 0) {
+    // Until a tool is shown only assumed widths are known; a probe of two
+    // tools tells the theme's real ones for the price of a few, instead of
+    // filling the whole bar at a guess and filling it again.
+    int extra = 0, separation = 0;
+    if (pvProbeToolBar(tools, size, &extra, &separation))
+      size = pvChooseToolBitmapSize(GetClientSize().GetWidth(), extra, separation);
+  }
   FillToolBar(tools, size);
   // The first filling shows how wide the theme really makes a tool; the
   // size chosen before, with assumed widths, may not fit.
@@ -258,6 +277,7 @@ int pvFrame::ChooseToolBitmapSize(wxToolBar* tools) const {
 }
 
 void pvFrame::FillToolBar(wxToolBar* tools, int size) {
+  pvTrace(wxString::Format("[main] pvFrame: filling the tool bar with %d-pixel tools", size));
   pvFillToolBar(tools, size);
   tools->Realize();
   pvApp& app = wxGetApp();

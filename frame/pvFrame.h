@@ -206,6 +206,10 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   pvHistory history;
 
  private:
+  // Realising the tool bar sizes the window, whose size handler builds the
+  // tool bar: true while it is being built.
+  bool buildingToolBar = false;
+
   // External tools, the file manager, the editor, the wallpaper and the
   // background colour (pvFrameDesktop.cpp).
   void BuildToolsMenu();

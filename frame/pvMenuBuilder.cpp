@@ -118,6 +118,25 @@ bool pvMeasureToolBar(wxToolBar* toolBar, int* toolExtra, int* separation) {
   return true;
 }
 
+bool pvProbeToolBar(wxToolBar* toolBar, int bitmapSize, int* toolExtra, int* separation) {
+  if (GtkToolbar* bar = FindGtkToolbar(toolBar->GetHandle())) MakeCompact(bar);
+  toolBar->ClearTools();
+  toolBar->SetToolBitmapSize(wxSize(bitmapSize, bitmapSize));
+  bool plain = false, toggle = false;
+  for (const pvToolSpec& tool : pvToolBarTools()) {
+    if (tool.id < 0 || (tool.check ? toggle : plain)) continue;
+    const wxBitmap bitmap = pvGetResourceBitmap(tool.icon, bitmapSize);
+    toolBar->AddTool(tool.id, wxString(), bitmap, tool.check ? bitmap : wxNullBitmap,
+                     tool.check ? wxITEM_CHECK : wxITEM_NORMAL);
+    (tool.check ? toggle : plain) = true;
+  }
+  toolBar->AddSeparator();
+  toolBar->Realize();
+  const bool measured = pvMeasureToolBar(toolBar, toolExtra, separation);
+  toolBar->ClearTools();
+  return measured;
+}
+
 void pvRetranslateToolBar(wxToolBar* toolBar) {
   for (const pvToolSpec& tool : pvToolBarTools()) {
     if (tool.id < 0 || !toolBar->FindById(tool.id)) continue;

@@ -22,6 +22,12 @@ void pvFillToolBar(wxToolBar* toolBar, int bitmapSize);
 /// (with both left alone) while the toolbar holds no tool of either kind.
 bool pvMeasureToolBar(wxToolBar* toolBar, int* toolExtra, int* separation);
 
+/// Measures as pvMeasureToolBar does on a probe — the table's first plain
+/// and first toggle tool at `bitmapSize` and a separator — instead of the
+/// whole table, then leaves `toolBar` empty. False when nothing could be
+/// measured.
+bool pvProbeToolBar(wxToolBar* toolBar, int bitmapSize, int* toolExtra, int* separation);
+
 /// Sets every tool's label and tip again from the catalogue in force.
 void pvRetranslateToolBar(wxToolBar* toolBar);
 

@@ -36,7 +36,6 @@
 #include "app/pvFirstPicture.h"
 #include "app/pvLogGui.h"
 #include "app/pvShellDialogs.h"
-#include "browse/pvFileTypeWarmUp.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
@@ -261,10 +260,7 @@ void pvApp::InitCore(const wxString& argv0) {
   defaultProgIds = pvShellIntegration::DefaultProgIds();
 }
 
-void pvApp::ExitCore() {
-  pvFileTypeWarmUp::Wait();
-  ShutdownImageLibrary();
-}
+void pvApp::ExitCore() { ShutdownImageLibrary(); }
 
 bool pvApp::ParseCommandLine(const wxArrayString& args) {
   pvCommandLine parser;
@@ -324,10 +320,6 @@ bool pvApp::OnInit() {
   g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
   ChainSignal(SIGTERM, &gGlibSignalActions[0]);
   ChainSignal(SIGINT, &gGlibSignalActions[1]);
-
-  // The trees ask for the desktop's file types once the menus are built;
-  // by then they have been read.
-  pvFileTypeWarmUp::Start();
 
   // Started before anything else, so that it runs while the window is built.
   const wxString firstPicture = FirstLocatedFile(commands);

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "app/pvApp.h"
-#include "browse/pvFileTypeWarmUp.h"
 #include "browse/pvGenericDirCtrl.h"
 #include "browse/pvMultipleScrolled.h"
 #include "browse/pvVirtualDirCtrl.h"
@@ -117,8 +116,6 @@ wxEND_EVENT_TABLE()
                                        wxSP_PERMIT_UNSPLIT, "splitter");
   mainSplitter->SplitVertically(leftSplitter, rightSplitter, kLeftPaneWidth);
 
-  // The trees' file icons ask for the desktop's file types.
-  pvFileTypeWarmUp::Wait();
   dirCtrl = new pvGenericDirCtrl(leftSplitter, this);
   archiveCtrl = new pvVirtualDirCtrl(leftSplitter, this);
   leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);

@@ -23,10 +23,9 @@ namespace {
 
 // The GUI thread adds buttons for at most this long, and this many, per
 // timer tick, so that input and painting are never held up for long: the
-// toolkit spends about as long again styling and placing each new button
-// once the tick has returned.
+// toolkit places and paints the new buttons once the tick has returned.
 constexpr long kAddBudgetMs = 10;
-constexpr int kAddPerTick = 16;
+constexpr int kAddPerTick = 32;
 constexpr int kFillTickMs = 10;
 
 std::wstring KeyOf(const wxString& text) { return std::wstring(text.wc_str()); }

@@ -95,7 +95,10 @@ TEST_F(ThumbnailPanelTest, ADroppedFolderAddsItsPicturesRecursivelyAndOnlyOnce) 
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->failed);
   EXPECT_EQ(first->GetToolTipText(), "b.png");
-  EXPECT_EQ(Status(), "");
+  // The filling leaves no line of its own; the status bar may show the
+  // dropped folder's first picture, located at the same time.
+  const wxString status = Status();
+  EXPECT_TRUE(status.empty() || status.StartsWith(dir.Join("drop"))) << status;
   EXPECT_FALSE(wxGetApp().IsInterruptible());
 
   // The same folder and pictures again, plus one new: only the new one comes.

@@ -265,19 +265,6 @@ std::string DirName(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
 // Creates a temporary file next to target that no one else can have opened,
 // after removing those that ended runs left there (engine/pvTempFile.h).
 // The mode 0666 goes through the umask, as for any file the user creates.
@@ -317,7 +304,7 @@ bool ReplaceFile(const wxString& path, const std::string& bytes) {
   std::string temporary;
   const int fd = CreateTemporary(target, &temporary);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = pvWriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   if (ok && hadOld) {
     ok = ::fchmod(fd, info.st_mode & 07777) == 0;
     // Root saving a user's file hands it back to that user. Anyone else is

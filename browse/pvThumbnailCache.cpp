@@ -1,12 +1,12 @@
 #include "browse/pvThumbnailCache.h"
 
 #include "engine/pvPathBytes.h"
+#include "engine/pvTempFile.h"
 
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -136,12 +136,7 @@ bool pvThumbnailCache::Write(const wxString& path, int size, FIBITMAP* thumbnail
     FreeImage_Unload(copy);
     return false;
   }
-  for (DWORD done = 0; ok && done < length;) {
-    const ssize_t wrote = write(fd, bytes + done, length - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += DWORD(wrote);
-  }
+  ok = pvWriteAll(fd, bytes, length);
   // mkstemp made the file readable by its owner only, as the cache wants.
   ok = close(fd) == 0 && ok && rename(temp.c_str(), pvPathBytes(file).c_str()) == 0;
   if (!ok) unlink(temp.c_str());

@@ -30,7 +30,7 @@ void pvThumbnailLoader::Enqueue(const wxString& location, bool inArchive) {
     std::lock_guard<std::mutex> hold(lock);
     // wxString shares its buffer between copies; the worker gets its own.
     queue.push_back(Job{nextTicket++, generation, wxString(location.wc_str()), inArchive});
-    if (int(workers.size()) < workerCount) workers.emplace_back([this] { Run(); });
+    AddWorkerLocked();
   }
   wake.notify_one();
 }
@@ -63,14 +63,13 @@ void pvThumbnailLoader::Defer(std::function<void()> task) {
     std::lock_guard<std::mutex> hold(lock);
     if (stopping) return;
     deferred.push_back(std::move(task));
-    if (int(workers.size()) < workerCount) workers.emplace_back([this] { Run(); });
+    AddWorkerLocked();
   }
   wake.notify_one();
 }
 
-size_t pvThumbnailLoader::DeferredCount() const {
-  std::lock_guard<std::mutex> hold(lock);
-  return deferred.size();
+void pvThumbnailLoader::AddWorkerLocked() {
+  if (int(workers.size()) < workerCount) workers.emplace_back([this] { Run(); });
 }
 
 void pvThumbnailLoader::Run() {

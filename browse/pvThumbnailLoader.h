@@ -56,8 +56,6 @@ class pvThumbnailLoader {
   /// not hold up the ones still to be shown. Cancel leaves such tasks;
   /// those not started when the loader goes are dropped. Any thread.
   void Defer(std::function<void()> task);
-  /// Deferred tasks not yet started.
-  size_t DeferredCount() const;
 
  private:
   struct Job {
@@ -67,6 +65,8 @@ class pvThumbnailLoader {
     bool inArchive;
   };
   void Run();
+  // Adds a worker while there are fewer than workerCount; the lock is held.
+  void AddWorkerLocked();
 
   Maker maker;
   Later later;

@@ -17,13 +17,13 @@ wxImage pvMakeThumbnailImage(const wxString& location, bool inArchive, int box,
     if (source && image.IsOk()) *source = pvThumbnailSource::Decoded;
     return image;
   }
-  // The version read, so that a deferred store can tell it is still the
-  // file's.
-  pvFileStamp readStamp;
-  const bool stamped = later && pvReadFileStamp(location, readStamp);
   pvThumbnailSource from = pvThumbnailSource::Cache;
   FIBITMAP* dib = cache->Read(location, pvThumbnailCache::kNormal);
   const bool inNormal = dib != nullptr;
+  // The version about to be read, so that a deferred store can tell it is
+  // still the file's; nothing is stored for a thumbnail the cache gave.
+  pvFileStamp readStamp;
+  const bool stamped = !inNormal && later && pvReadFileStamp(location, readStamp);
   if (!dib) dib = cache->Read(location, pvThumbnailCache::kLarge);
   if (!dib) {
     from = pvThumbnailSource::Embedded;

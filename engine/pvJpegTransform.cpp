@@ -34,17 +34,6 @@ bool ReadAll(int fd, size_t size, std::vector<unsigned char>& bytes) {
   return true;
 }
 
-bool WriteAll(int fd, const unsigned char* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
 // The file a path finally names, so that a link stays a link and the
 // temporary file lands next to the real file.
 std::string ResolvePath(const wxString& path) {
@@ -95,7 +84,7 @@ pvJpegRotateResult ReplaceFile(const std::string& target, const struct stat& ori
   if (fchown(fd, original.st_uid, original.st_gid) != 0) {
     error = errno;
     result = pvJpegRotateResult::OwnerNotKept;
-  } else if (!WriteAll(fd, data, size) || fchmod(fd, original.st_mode & 07777) != 0 ||
+  } else if (!pvWriteAll(fd, data, size) || fchmod(fd, original.st_mode & 07777) != 0 ||
              fsync(fd) != 0) {
     error = errno;
     result = FromErrno(error);

@@ -63,3 +63,15 @@ int pvRemoveStaleTempFiles(const std::string& folder) {
   ::closedir(dir);
   return removed;
 }
+
+bool pvWriteAll(int fd, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t wrote = ::write(fd, bytes + done, size - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += size_t(wrote);
+  }
+  return true;
+}

@@ -8,6 +8,7 @@
 // written and remove it. Names are short whatever the file's own name, so
 // that they fit wherever the file's name fits.
 
+#include <cstddef>
 #include <string>
 
 /// The fixed start of every temporary file name: ".pictova-tmp-<pid>-".
@@ -18,6 +19,10 @@ extern const char* const kPvTempFilePrefix;
 /// the umask. Returns the descriptor (close-on-exec) and sets `path`; -1
 /// with errno set when it cannot be created. Any thread.
 int pvCreateTempFile(const std::string& folder, std::string& path);
+
+/// Writes all `size` bytes at `data` to `fd`, again after an interrupted or
+/// short write; false (errno set) when the file takes no more. Any thread.
+bool pvWriteAll(int fd, const void* data, size_t size);
 
 /// Removes the temporary files in `folder` whose process has ended and
 /// which belong to the user running this program (others' are not ours to

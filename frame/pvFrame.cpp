@@ -241,12 +241,8 @@ void pvFrame::BuildMenuBar() {
 void pvFrame::BuildToolBar(bool create) {
   if (create) CreateToolBar(wxNO_BORDER | wxTB_FLAT | wxTB_HORIZONTAL, wxID_ANY, "toolbar");
   wxToolBar* tools = GetToolBar();
-  if (!tools || buildingToolBar) return;
-  buildingToolBar = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{buildingToolBar};
+  const wxRecursionGuard guard(buildingToolBar);
+  if (!tools || guard.IsInside()) return;
 
   int size = ChooseToolBitmapSize(tools);
   // A new toolbar already reports a bitmap size before it holds any tool.

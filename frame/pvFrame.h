@@ -5,6 +5,7 @@
 #include <wx/cmndata.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
+#include <wx/recguard.h>
 #include <wx/stopwatch.h>
 #include <wx/string.h>
 #include <wx/timer.h>
@@ -207,8 +208,8 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
 
  private:
   // Realising the tool bar sizes the window, whose size handler builds the
-  // tool bar: true while it is being built.
-  bool buildingToolBar = false;
+  // tool bar: set while it is being built.
+  wxRecursionGuardFlag buildingToolBar = 0;
 
   // External tools, the file manager, the editor, the wallpaper and the
   // background colour (pvFrameDesktop.cpp).

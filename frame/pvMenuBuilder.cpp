@@ -73,6 +73,21 @@ wxString ToolText(int id) {
   return label ? StripMenuLabel(wxGetTranslation(label)) : wxString();
 }
 
+// Removes every tool, and makes the bar compact, for tools of `bitmapSize`.
+void Empty(wxToolBar* toolBar, int bitmapSize) {
+  if (GtkToolbar* bar = FindGtkToolbar(toolBar->GetHandle())) MakeCompact(bar);
+  toolBar->ClearTools();
+  toolBar->SetToolBitmapSize(wxSize(bitmapSize, bitmapSize));
+}
+
+void AddTableTool(wxToolBar* toolBar, const pvToolSpec& tool, int bitmapSize,
+                  const wxString& text) {
+  const wxBitmap bitmap = pvGetResourceBitmap(tool.icon, bitmapSize);
+  // A toggle tool keeps its own picture when disabled.
+  toolBar->AddTool(tool.id, text, bitmap, tool.check ? bitmap : wxNullBitmap,
+                   tool.check ? wxITEM_CHECK : wxITEM_NORMAL, text);
+}
+
 }  // namespace
 
 wxMenuBar* pvCreateMainMenuBar() {
@@ -83,19 +98,12 @@ wxMenuBar* pvCreateMainMenuBar() {
 }
 
 void pvFillToolBar(wxToolBar* toolBar, int bitmapSize) {
-  if (GtkToolbar* bar = FindGtkToolbar(toolBar->GetHandle())) MakeCompact(bar);
-  toolBar->ClearTools();
-  toolBar->SetToolBitmapSize(wxSize(bitmapSize, bitmapSize));
+  Empty(toolBar, bitmapSize);
   for (const pvToolSpec& tool : pvToolBarTools()) {
-    if (tool.id < 0) {
+    if (tool.id < 0)
       toolBar->AddSeparator();
-      continue;
-    }
-    const wxBitmap bitmap = pvGetResourceBitmap(tool.icon, bitmapSize);
-    const wxString text = ToolText(tool.id);
-    // A toggle tool keeps its own picture when disabled.
-    toolBar->AddTool(tool.id, text, bitmap, tool.check ? bitmap : wxNullBitmap,
-                     tool.check ? wxITEM_CHECK : wxITEM_NORMAL, text);
+    else
+      AddTableTool(toolBar, tool, bitmapSize, ToolText(tool.id));
   }
 }
 
@@ -119,15 +127,11 @@ bool pvMeasureToolBar(wxToolBar* toolBar, int* toolExtra, int* separation) {
 }
 
 bool pvProbeToolBar(wxToolBar* toolBar, int bitmapSize, int* toolExtra, int* separation) {
-  if (GtkToolbar* bar = FindGtkToolbar(toolBar->GetHandle())) MakeCompact(bar);
-  toolBar->ClearTools();
-  toolBar->SetToolBitmapSize(wxSize(bitmapSize, bitmapSize));
+  Empty(toolBar, bitmapSize);
   bool plain = false, toggle = false;
   for (const pvToolSpec& tool : pvToolBarTools()) {
     if (tool.id < 0 || (tool.check ? toggle : plain)) continue;
-    const wxBitmap bitmap = pvGetResourceBitmap(tool.icon, bitmapSize);
-    toolBar->AddTool(tool.id, wxString(), bitmap, tool.check ? bitmap : wxNullBitmap,
-                     tool.check ? wxITEM_CHECK : wxITEM_NORMAL);
+    AddTableTool(toolBar, tool, bitmapSize, wxString());
     (tool.check ? toggle : plain) = true;
   }
   toolBar->AddSeparator();

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/pvTempFile.h"
+
 namespace {
 
 const int kIterations = 100000;
@@ -60,14 +62,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
   std::string temp = dir + "/.albumd-tmp-XXXXXX";
   const int fd = ::mkstemp(&temp[0]);
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+  const bool ok = pvWriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   ::fchmod(fd, 0640);
   if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());

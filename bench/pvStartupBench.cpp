@@ -8,6 +8,10 @@
 //   pv_startup_bench decode PATH WIDTH HEIGHT FAST RUNS
 //       prints the median time in ms of the engine's decode of PATH for a
 //       WIDTH x HEIGHT view (LoadFiBitmap, the loader's own call with FAST 0);
+//   pv_startup_bench eighth PATH RUNS
+//       prints the median time in ms of decoding PATH at 1/8 of its size by
+//       libjpeg-turbo and by the engine's coefficient-skipping decoder, and
+//       how many bytes of their pixels differ;
 //   pv_startup_bench bare-frame [hold]
 //       shows a bare 1000 x 618 frame painting the four quadrant colours and,
 //       with PICTOVA_TRACE=1, traces "bare frame painted" at its first paint,
@@ -60,7 +64,13 @@
 #include <random>
 #include <vector>
 
+#include <turbojpeg.h>
+
+#include <fstream>
+#include <iterator>
+
 #include "engine/pvImageEngine.h"
+#include "engine/pvJpegDcDecoder.h"
 #include "engine/pvTrace.h"
 
 namespace {
@@ -132,6 +142,54 @@ double Decode(const char* path, int width, int height, int fast, int runs) {
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+template <typename Decode>
+double MedianMs(int runs, Decode decode) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!decode()) return -1;
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+int Eighth(const char* path, int runs) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+  tjhandle tj = tjInitDecompress();
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  if (!tj || tjDecompressHeader3(tj, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                                 &colorspace) != 0) {
+    return 1;
+  }
+  const bool grey = colorspace == TJCS_GRAY;
+  const int w = (width + 7) / 8, h = (height + 7) / 8, pitch = w * (grey ? 1 : 3);
+  std::vector<unsigned char> turbo(size_t(pitch) * h), skipping(size_t(pitch) * h),
+      coarse(size_t(pitch) * h);
+  const double turboMs = MedianMs(runs, [&] {
+    return tjDecompress2(tj, bytes.data(), bytes.size(), turbo.data(), w, pitch, h,
+                         grey ? TJPF_GRAY : TJPF_BGR, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) == 0;
+  });
+  const double skippingMs = MedianMs(runs, [&] {
+    return pvDecodeJpegDc(bytes.data(), bytes.size(), skipping.data(), w, h, pitch, grey, false);
+  });
+  const double coarseMs = MedianMs(runs, [&] {
+    return pvDecodeJpegDc(bytes.data(), bytes.size(), coarse.data(), w, h, pitch, grey, true);
+  });
+  tjDestroy(tj);
+  size_t differing = 0;
+  for (size_t i = 0; i < turbo.size(); ++i) differing += turbo[i] != skipping[i];
+  std::printf(
+      "libjpeg-turbo 1/8 %.1f ms; skipping decoder %.1f ms (%.2f x), %zu of %zu bytes differ; "
+      "with coarse colour %.1f ms (%.2f x)\n",
+      turboMs, skippingMs, turboMs / skippingMs, differing, turbo.size(), coarseMs,
+      turboMs / coarseMs);
+  return skippingMs < 0 || coarseMs < 0 ? 1 : 0;
 }
 
 class BareFrameApp : public wxApp {
@@ -592,6 +650,7 @@ int Watch(int argc, char** argv) {
 int Usage() {
   std::fprintf(stderr,
                "usage: pv_startup_bench make-jpeg PATH W H | decode PATH W H FAST RUNS | "
+               "eighth PATH RUNS | "
                "bare-frame [hold] | watch [--timeout MS] [--quiet MS] [--interval MS] "
                "[--log FILE] -- COMMAND [ARG...]\n");
   return 2;
@@ -614,6 +673,9 @@ int main(int argc, char** argv) {
     const bool ok = MakeJpeg(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     FreeImage_DeInitialise();
     return ok ? 0 : 1;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "eighth") == 0) {
+    return Eighth(argv[2], std::max(1, std::atoi(argv[3])));
   }
   if (argc == 7 && std::strcmp(argv[1], "decode") == 0) {
     InitImageLibrary();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/pvImageEngine.h"
+#include "engine/pvJpegDcDecoder.h"
 
 namespace {
 
@@ -111,9 +112,15 @@ FIBITMAP* pvDecodeJpeg(const unsigned char* data, size_t size, int sizeHint,
   // FreeImage decodes with the fast DCT and plain upsampling unless asked
   // for accuracy; the same settings give the same pixels.
   const int flags = TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE;
-  if (tjDecompress2(tj.get(), data, size, FreeImage_GetBits(dib.get()), scaledWidth,
-                    int(FreeImage_GetPitch(dib.get())), scaledHeight, grey ? TJPF_GRAY : TJPF_BGR,
-                    flags) != 0) {
+  const int pitch = int(FreeImage_GetPitch(dib.get()));
+  // Reduced twice or more after the decode (thumbnails), coarser colour
+  // cannot be told apart.
+  const bool coarseColour = std::max(width, height) / std::max(sizeHint, 1) >= 16;
+  const bool quick =
+      denominator == 8 && pvDecodeJpegDc(data, size, FreeImage_GetBits(dib.get()), scaledWidth,
+                                         scaledHeight, pitch, grey, coarseColour);
+  if (!quick && tjDecompress2(tj.get(), data, size, FreeImage_GetBits(dib.get()), scaledWidth,
+                              pitch, scaledHeight, grey ? TJPF_GRAY : TJPF_BGR, flags) != 0) {
     if (tjGetErrorCode(tj.get()) != TJERR_WARNING) return nullptr;
     messages.push_back(wxString::FromUTF8(tjGetErrorStr2(tj.get())));
   }

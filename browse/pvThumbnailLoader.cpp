@@ -36,20 +36,28 @@ void pvThumbnailLoader::Enqueue(const wxString& location, bool inArchive) {
 }
 
 void pvThumbnailLoader::Cancel() {
-  std::lock_guard<std::mutex> hold(lock);
-  ++generation;
-  queue.clear();
-  done.clear();
-  nextToTake = nextTicket;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    ++generation;
+    queue.clear();
+    done.clear();
+    nextToTake = nextTicket;
+  }
+  wake.notify_all();
 }
 
 bool pvThumbnailLoader::TakeNext(Result& result) {
-  std::lock_guard<std::mutex> hold(lock);
-  auto first = done.find(nextToTake);
-  if (first == done.end()) return false;
-  result = std::move(first->second);
-  done.erase(first);
-  ++nextToTake;
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    auto first = done.find(nextToTake);
+    if (first == done.end()) return false;
+    result = std::move(first->second);
+    done.erase(first);
+    ++nextToTake;
+    last = nextToTake == nextTicket && !deferred.empty();
+  }
+  if (last) wake.notify_all();
   return true;
 }
 
@@ -81,7 +89,13 @@ void pvThumbnailLoader::Run() {
     std::function<void()> task;
     {
       std::unique_lock<std::mutex> hold(lock);
-      wake.wait(hold, [this] { return stopping || !queue.empty() || !deferred.empty(); });
+      // Deferred work waits until the panel has taken every thumbnail: the
+      // last ones are still being added to the window when the workers are
+      // done, and a worker storing thumbnails then takes the core the GUI
+      // thread and the display server need.
+      wake.wait(hold, [this] {
+        return stopping || !queue.empty() || (!deferred.empty() && nextToTake == nextTicket);
+      });
       if (stopping) return;
       if (queue.empty()) {
         task = std::move(deferred.front());

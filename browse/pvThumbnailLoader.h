@@ -19,11 +19,11 @@
 
 class pvThumbnailLoader {
  public:
-  /// Work that may wait until no thumbnail is left to make.
+  /// Work that may wait until every thumbnail is made and taken.
   using Later = std::function<void(std::function<void()> task)>;
   /// Turns a location into a thumbnail image (not IsOk() on failure). It
   /// runs on the workers, several at once; what it hands to `later` runs on
-  /// a worker once every thumbnail asked for is made (see Defer).
+  /// a worker once every thumbnail asked for is made and taken (see Defer).
   using Maker =
       std::function<wxImage(const wxString& location, bool inArchive, const Later& later)>;
 
@@ -51,10 +51,11 @@ class pvThumbnailLoader {
   bool TakeNext(Result& result);
   /// Thumbnails asked for and not yet taken.
   size_t Outstanding() const;
-  /// Runs `task` on a worker when no thumbnail waits to be made: work the
-  /// panel does not wait for (storing thumbnails for the next visit) must
-  /// not hold up the ones still to be shown. Cancel leaves such tasks;
-  /// those not started when the loader goes are dropped. Any thread.
+  /// Runs `task` on a worker once every thumbnail asked for has been made
+  /// and taken: work the panel does not wait for (storing thumbnails for the
+  /// next visit) must not hold up the ones still to be shown. Cancel leaves
+  /// such tasks; those not started when the loader goes are dropped. Any
+  /// thread.
   void Defer(std::function<void()> task);
 
  private:

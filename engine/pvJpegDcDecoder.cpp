@@ -97,6 +97,9 @@ bool BuildTable(const uint8_t* counts, const uint8_t* symbols, int total, bool d
     for (int i = 0; i < n; ++i, ++index, ++code) {
       const uint8_t symbol = symbols[index];
       if (dc && symbol > 15) return false;
+      // Codes past the last of this length, or the one of all one bits
+      // (reserved): a broken table.
+      if (code + 1 >= (int32_t(1) << length)) return false;
       if (length > kLookBits) continue;
       const int entry = (length << 8) | symbol;
       const int shift = kLookBits - length;
@@ -105,8 +108,6 @@ bool BuildTable(const uint8_t* counts, const uint8_t* symbols, int total, bool d
       }
     }
     table.maxCode[length] = n ? code - 1 : -1;
-    // A code of all one bits is reserved; a table that needs it is broken.
-    if (code >= (int32_t(1) << length)) return false;
     code <<= 1;
   }
   if (dc) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a while.
 # Usage: fuzz/run.sh [seconds per target, default 120] [target...]
-# Targets: location command_line settings jpeg_orientation bitmap_wire.
+# Targets: location command_line settings jpeg_orientation jpeg_eighth bitmap_wire.
 # Needs: scripts/install-deps.sh fuzz. Corpora grow in build/fuzz/corpus/;
 # crashes are written to build/fuzz/findings/ and make the script fail.
 set -euo pipefail
@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(location command_line settings jpeg_orientation bitmap_wire)
+[ ${#targets[@]} -eq 0 ] && targets=(location command_line settings jpeg_orientation jpeg_eighth bitmap_wire)
 build="$root/build/fuzz"
 
 CXX=clang++ CC=clang cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -300,6 +300,15 @@ TEST(JpegDcDecoder, DamagedPicturesAreLeftToLibjpegWhenItWarns) {
       check(damaged, what);
     }
   }
+  // A Huffman table with more codes than its lengths hold.
+  Bytes overfull = pictures[0];
+  for (size_t at = 0; at + 21 < overfull.size(); ++at) {
+    if (overfull[at] == 0xFF && overfull[at + 1] == 0xC4) {
+      overfull[at + 5] = 3;  // three codes of one bit
+      break;
+    }
+  }
+  EXPECT_FALSE(Ours(overfull, width, height, false, false).ok);
   // Most damage is caught, yet some leaves a picture libjpeg reads cleanly.
   EXPECT_GT(refused, 0);
   EXPECT_GT(accepted, 0);

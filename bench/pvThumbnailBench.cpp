@@ -7,20 +7,32 @@
 // PV_THUMB_BENCH_HOLD_MS keeps the window up that long after each run, for
 // looking at (or taking a picture of) the filled panel.
 //
+//   PV_THUMB_BENCH_MAKE=FOLDER pv_thumbnail_bench
+//
+// times what a worker spends on each picture of FOLDER (pvMakeThumbnailImage
+// on one thread, the cache looked up but not written), twice, and prints
+// the medians.
+//
 // Each run clears the panel, adds the folder (AddThumbs) and waits for the
 // last button to be added and painted. The thumbnail cache is the one
 // XDG_CACHE_HOME names, so a folder listed twice is served from the cache
 // the second time.
 
+#include <wx/dir.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "browse/pvMultipleScrolled.h"
+#include "browse/pvThumbnailCache.h"
+#include "browse/pvThumbnailMaker.h"
 #include "frame/pvFrame.h"
 #include "support/pvGuiTest.h"
 
@@ -82,6 +94,31 @@ TEST(ThumbnailBench, Fill) {
         static_cast<const char*>(label.utf8_str()), count, ms, ms > 0 ? count * 1000.0 / ms : 0.0,
         probe.Worst());
     std::fflush(stdout);
+  }
+}
+
+TEST(ThumbnailBench, Make) {
+  const char* folder = std::getenv("PV_THUMB_BENCH_MAKE");
+  if (!folder) GTEST_SKIP() << "PV_THUMB_BENCH_MAKE not set";
+  wxArrayString files;
+  wxDir::GetAllFiles(wxString::FromUTF8(folder), &files, "", wxDIR_FILES);
+  files.Sort();
+  const pvThumbnailCache cache;
+  const auto dropStore = [](std::function<void()>) {};
+  for (const char* round : {"first", "second"}) {
+    std::vector<double> times;
+    for (const wxString& file : files) {
+      const auto start = std::chrono::steady_clock::now();
+      const wxImage image = pvMakeThumbnailImage(file, false, pvMultipleScrolled::kThumbBox, &cache,
+                                                 nullptr, dropStore);
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      ASSERT_TRUE(image.IsOk()) << file;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%s round: %zu thumbnails made, median %.3f ms, slowest %.3f ms\n", round,
+                times.size(), times[times.size() / 2], times.back());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "browse/pvThumbnailCache.h"
 
 #include "engine/pvPathBytes.h"
+#include "engine/pvResample.h"
 #include "engine/pvTempFile.h"
 
 #include <glib.h>
@@ -107,7 +108,7 @@ bool pvThumbnailCache::Write(const wxString& path, int size, FIBITMAP* thumbnail
   const int width = int(FreeImage_GetWidth(thumbnail));
   const int height = int(FreeImage_GetHeight(thumbnail));
   if (width > size || height > size)
-    copy = FreeImage_MakeThumbnail(thumbnail, size, TRUE);
+    copy = pvMakeThumbnail(thumbnail, size);
   else
     copy = FreeImage_Clone(thumbnail);
   if (!copy) return false;

@@ -7,6 +7,7 @@
 #include "engine/pvEmbeddedThumbnail.h"
 #include "engine/pvFileStamp.h"
 #include "engine/pvImageEngine.h"
+#include "engine/pvResample.h"
 
 wxImage pvMakeThumbnailImage(const wxString& location, bool inArchive, int box,
                              const pvThumbnailCache* cache, pvThumbnailSource* source,
@@ -52,7 +53,7 @@ wxImage pvMakeThumbnailImage(const wxString& location, bool inArchive, int box,
   // The renditions above are larger than the box; like LoadFiBitmap's own
   // they are brought within it.
   if (box < int(std::max(FreeImage_GetWidth(dib), FreeImage_GetHeight(dib)))) {
-    if (FIBITMAP* reduced = FreeImage_MakeThumbnail(dib, box, TRUE)) {
+    if (FIBITMAP* reduced = pvMakeThumbnail(dib, box)) {
       FreeImage_Unload(dib);
       dib = reduced;
     }

@@ -804,7 +804,7 @@ wxImage LoadThumbnailImage(const wxString& location, bool inArchive, int width, 
   FIBITMAP* dib = LoadFiBitmap(location, inArchive, width, height, 0);
   if (!dib) return wxImage();
   if (width < int(FreeImage_GetWidth(dib)) && height < int(FreeImage_GetHeight(dib))) {
-    if (FIBITMAP* thumbnail = FreeImage_MakeThumbnail(dib, std::max(width, height), TRUE)) {
+    if (FIBITMAP* thumbnail = pvMakeThumbnail(dib, std::max(width, height))) {
       FreeImage_Unload(dib);
       dib = thumbnail;
     }

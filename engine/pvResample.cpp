@@ -167,3 +167,19 @@ FIBITMAP* pvRescale(FIBITMAP* source, int width, int height, FREE_IMAGE_FILTER f
   }
   return result;
 }
+
+FIBITMAP* pvMakeThumbnail(FIBITMAP* source, int box) {
+  if (!source || !FreeImage_HasPixels(source) || box <= 0) return nullptr;
+  if (!OwnResampling(source, FILTER_BILINEAR)) return FreeImage_MakeThumbnail(source, box, TRUE);
+  const int width = int(FreeImage_GetWidth(source));
+  const int height = int(FreeImage_GetHeight(source));
+  if (width < box && height < box) return FreeImage_Clone(source);
+  // FreeImage's rounding, so that both give the same size.
+  int newWidth = box, newHeight = box;
+  if (width > height) {
+    newHeight = std::max(1, int(height * (double(box) / width) + 0.5));
+  } else {
+    newWidth = std::max(1, int(width * (double(box) / height) + 0.5));
+  }
+  return pvRescale(source, newWidth, newHeight, FILTER_BILINEAR);
+}

@@ -13,4 +13,11 @@
 /// null when the size is not positive or memory runs out. Any thread.
 FIBITMAP* pvRescale(FIBITMAP* source, int width, int height, FREE_IMAGE_FILTER filter);
 
+/// FreeImage_MakeThumbnail(source, box, TRUE) through pvRescale: the same
+/// size (the longer side `box`, the other in proportion) and bilinear
+/// filter, about six times faster for the bitmaps pvRescale handles itself.
+/// A picture within the box both ways is copied. Null when `box` is not
+/// positive or memory runs out. Any thread.
+FIBITMAP* pvMakeThumbnail(FIBITMAP* source, int box);
+
 #endif

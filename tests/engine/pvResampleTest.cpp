@@ -106,4 +106,34 @@ TEST(Resample, OtherBitmapsAndFiltersGoToFreeImage) {
   EXPECT_EQ(nullptr, pvRescale(rgb.get(), 10, -1, FILTER_BILINEAR));
 }
 
+TEST(Resample, ThumbnailsHaveFreeImagesSizeAndPixelsUpToRounding) {
+  const struct {
+    int width, height, bpp, box;
+  } cases[] = {
+      {160, 120, 24, 100},  // an embedded Exif thumbnail into the panel's box
+      {120, 160, 32, 100},  // portrait
+      {500, 375, 24, 128},  // a reduced decode into the desktop's cache size
+      {300, 300, 8, 128},   // square grey
+      {1000, 3, 24, 100},   // the short side rounds to one pixel
+      {100, 80, 24, 100},   // as wide as the box: resampled to the same size
+      {60, 40, 24, 100},    // within the box: copied
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.width << " x " << c.height << " x " << c.bpp << " into " << c.box);
+    pvBitmapPtr source(Pattern(c.width, c.height, c.bpp));
+    pvBitmapPtr ours(pvMakeThumbnail(source.get(), c.box));
+    pvBitmapPtr theirs(FreeImage_MakeThumbnail(source.get(), c.box, TRUE));
+    ASSERT_TRUE(ours);
+    ASSERT_TRUE(theirs);
+    ASSERT_EQ(FreeImage_GetWidth(ours.get()), FreeImage_GetWidth(theirs.get()));
+    ASSERT_EQ(FreeImage_GetHeight(ours.get()), FreeImage_GetHeight(theirs.get()));
+    ASSERT_EQ(FreeImage_GetBPP(ours.get()), FreeImage_GetBPP(theirs.get()));
+    EXPECT_LE(LargestDifference(ours.get(), theirs.get()), 1);
+  }
+  EXPECT_EQ(nullptr, pvMakeThumbnail(nullptr, 100));
+  pvBitmapPtr source(Pattern(10, 10, 24));
+  EXPECT_EQ(nullptr, pvMakeThumbnail(source.get(), 0));
+}
+
 }  // namespace

@@ -23,10 +23,12 @@ namespace {
 
 // The GUI thread adds buttons for at most this long, and this many, per
 // timer tick, so that input and painting are never held up for long: the
-// toolkit places and paints the new buttons once the tick has returned.
+// toolkit places and paints the new buttons once the tick has returned. A
+// short tick keeps finished thumbnails from waiting for it: when they come
+// from the cache or the pictures themselves, the tick was what set the pace.
 constexpr long kAddBudgetMs = 10;
-constexpr int kAddPerTick = 32;
-constexpr int kFillTickMs = 10;
+constexpr int kAddPerTick = 64;
+constexpr int kFillTickMs = 5;
 
 std::wstring KeyOf(const wxString& text) { return std::wstring(text.wc_str()); }
 

@@ -75,7 +75,9 @@ TEST(ThumbnailBench, Fill) {
     const wxString label = entry.BeforeFirst('=');
     const wxString folder = entry.AfterFirst('=');
     panel->ClearAll();
-    pvPumpEvents(100);
+    // The previous run's thumbnails are stored for the next visit once it
+    // has taken them all; that work would otherwise fall into this run.
+    pvPumpEvents(1500);
     StallProbe probe;
     probe.Begin();
     wxStopWatch watch;

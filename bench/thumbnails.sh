@@ -5,16 +5,22 @@
 # (pv_thumbnail_bench), times from AddThumbs to the last button painted:
 #   1. the plain photos (decoded in the decoder processes, one per core),
 #   2. the same folder again, now served from the desktop's thumbnail cache,
-#   3. the photos with embedded thumbnails (fresh cache),
+#   3. the photos with embedded thumbnails, after those two in the same
+#      process, and once more as the first folder of a process of its own,
 # with the largest event-loop stall of each run (a 5 ms timer's lateness);
 # and `vipsthumbnail --size 100x100` over the plain photos with as many
-# processes as cores. Prints every figure; asserts nothing.
+# processes as cores. ROUNDS rounds of all of it, interleaved, so that a
+# change in the machine's speed touches every contender alike; prints every
+# figure, then the medians and the ratios the targets are stated in.
+# Asserts nothing.
 #
-# Usage: bench/thumbnails.sh [BUILD_DIR] [COUNT]   (default build/release, 200)
+# Usage: bench/thumbnails.sh [BUILD_DIR] [COUNT] [ROUNDS]
+#        (default build/release, 200, 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
 count=${2:-200}
+rounds=${3:-3}
 bench=$build/bench/pv_thumbnail_bench
 helper=$build/bench/pv_startup_bench
 for f in "$bench" "$helper"; do
@@ -43,21 +49,50 @@ for i in $(seq 1 $((count - 1))); do
 done
 sync
 
-echo
-echo "vipsthumbnail --size 100x100, $cores processes:"
-start=$(date +%s.%N)
-find "$work/plain" -name '*.jpg' -print0 |
-  xargs -0 -P "$cores" -n $(((count + cores - 1) / cores)) vipsthumbnail --size 100x100 -o "$work/vips/%s.jpg"
-end=$(date +%s.%N)
-awk -v s="$start" -v e="$end" -v n="$count" \
-  'BEGIN { ms = (e - s) * 1000; printf "%-28s %4d thumbnails in %6.0f ms = %7.1f pictures/s\n", "vipsthumbnail", n, ms, n * 1000 / ms }'
+results=$work/results
+: >"$results"
+for round in $(seq 1 "$rounds"); do
+  echo
+  echo "round $round: vipsthumbnail --size 100x100 ($cores processes), then Pictova's thumbnail panel (decoders: $cores)"
+  rm -f "$work/vips/"*
+  start=$(date +%s.%N)
+  find "$work/plain" -name '*.jpg' -print0 |
+    xargs -0 -P "$cores" -n $(((count + cores - 1) / cores)) vipsthumbnail --size 100x100 -o "$work/vips/%s.jpg"
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" -v n="$count" \
+    'BEGIN { ms = (e - s) * 1000; printf "%-28s %4d thumbnails in %6.0f ms = %7.1f pictures/s\n", "vipsthumbnail", n, ms, n * 1000 / ms }' |
+    tee -a "$results"
+  # The harness gives each process a fresh temporary home (and with it a
+  # fresh thumbnail cache). The second visit runs in the same process as the
+  # first, and so does a run over the photos with embedded thumbnails, which
+  # are other files (no cache entries): a program that has shown folders
+  # before. The same photos once more in a process of their own: the first
+  # folder after start, where the toolkit and the heap are still cold.
+  PV_THUMB_BENCH_RUNS="plain (first visit)=$work/plain,plain (through the cache)=$work/plain,embedded Exif thumbnails=$work/embedded" \
+    "$root/scripts/run-headless.sh" "$bench" --gtest_brief=1 --gtest_filter='*Fill' |
+    grep -E "thumbnails in" | tee -a "$results"
+  PV_THUMB_BENCH_RUNS="embedded (first after start)=$work/embedded" \
+    "$root/scripts/run-headless.sh" "$bench" --gtest_brief=1 --gtest_filter='*Fill' |
+    grep -E "thumbnails in" | tee -a "$results"
+done
 
 echo
-echo "Pictova's thumbnail panel (decoders: $cores):"
-# The harness gives each process a fresh temporary home (and with it a
-# fresh thumbnail cache): the second visit runs in the same process as the
-# first, the embedded run in a process of its own.
-PV_THUMB_BENCH_RUNS="plain (first visit)=$work/plain,plain (through the cache)=$work/plain" \
-  "$root/scripts/run-headless.sh" "$bench" --gtest_brief=1 | grep -E "thumbnails in"
-PV_THUMB_BENCH_RUNS="embedded Exif thumbnails=$work/embedded" \
-  "$root/scripts/run-headless.sh" "$bench" --gtest_brief=1 | grep -E "thumbnails in"
+echo "medians of $rounds rounds:"
+awk '
+  { line = $0; sub(/ +[0-9]+ thumbnails in.*/, "", line)
+    for (i = 1; i <= NF; ++i) if ($i == "=") rate = $(i + 1)
+    stall = ""; if (match($0, /stall [0-9]+ ms/)) stall = substr($0, RSTART + 6, RLENGTH - 9)
+    n[line]++; rates[line, n[line]] = rate; stalls[line, n[line]] = stall; if (!(line in seen)) { seen[line] = 1; order[++names] = line } }
+  function median(arr, key, count,   i, j, t, v) {
+    for (i = 1; i <= count; ++i) v[i] = arr[key, i] + 0
+    for (i = 1; i <= count; ++i) for (j = i + 1; j <= count; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2 }
+  END {
+    for (k = 1; k <= names; ++k) {
+      name = order[k]; m[name] = median(rates, name, n[name])
+      worst = 0; for (i = 1; i <= n[name]; ++i) if (stalls[name, i] + 0 > worst) worst = stalls[name, i] + 0
+      if (name == "vipsthumbnail") printf "%-28s %8.1f pictures/s\n", name, m[name]
+      else printf "%-28s %8.1f pictures/s; largest event-loop stall %d ms\n", name, m[name], worst }
+    v = m["vipsthumbnail"]; f = m["plain (first visit)"]
+    printf "first visit / vips: %.2f x (target 2); embedded / first visit: %.1f x (first folder after start: %.1f x; target 20); through the cache: %.0f/s (target 500)\n",
+      f / v, m["embedded Exif thumbnails"] / f, m["embedded (first after start)"] / f, m["plain (through the cache)"] }' "$results"

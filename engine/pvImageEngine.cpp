@@ -225,7 +225,16 @@ bool ReadWholeFile(const wxString& path, std::vector<unsigned char>& bytes) {
 // The fast way for JPEG pictures (see pvJpegDecoder.h); null when the
 // picture needs FreeImage's own reader, whose messages then count instead.
 FIBITMAP* DecodeJpegDirectly(const Source& source, int sizeHint) {
-  std::vector<unsigned char> fileBytes;
+  // Kept from one picture to the next on the thread: every page of a fresh
+  // buffer costs a fault on first touch, a millisecond for a 12 MP photo,
+  // which is a twentieth of its thumbnail. Large ones are let go.
+  constexpr size_t kKeptBytes = size_t(16) << 20;
+  thread_local std::vector<unsigned char> fileBytes;
+  struct Trim {
+    ~Trim() {
+      if (fileBytes.capacity() > kKeptBytes) std::vector<unsigned char>().swap(fileBytes);
+    }
+  } trim;
   if (!source.inMemory && !ReadWholeFile(source.path, fileBytes)) return nullptr;
   const std::vector<unsigned char>& bytes = source.inMemory ? source.bytes : fileBytes;
   std::vector<wxString> decoderMessages;

@@ -13,66 +13,66 @@ namespace {
 // Codes and their extra bits up to this length resolve in one look-up; a
 // table of 4096 entries stays in the first-level cache beside the others.
 constexpr int kLookBits = 12;
+// Codes skipped together fill up to this many bits: on a photograph's
+// brightness, three codes at once on average.
+constexpr int kSkipBits = 14;
 constexpr int kMaxComponents = 3;
+
 struct HuffmanTable {
-  bool defined = false;
   // Canonical decoding of codes longer than the look-up.
-  int32_t maxCode[17] = {};
-  int32_t valueOffset[17] = {};
-  uint8_t values[256] = {};
+  int32_t maxCode[17];
+  int32_t valueOffset[17];
+  uint8_t values[256];
   // (code length << 8) | symbol; zero for codes longer than the look-up.
-  uint16_t fast[1 << kLookBits] = {};
-  // DC: (difference << 8) | bits of the code and its extra bits, as a signed
-  // 32-bit value. AC: as many whole codes with their extra bits as the look-up holds
-  // (most are a few bits long, so two or three at once): bits 0-3 their
-  // bits, 4-9 the coefficients they advance, 10 set when the last ends the
-  // block; bits 11-14, 15-19 and 20 the same for the first code alone, for
-  // the end of a block. Zero: not even one code in reach.
-  uint32_t run[1 << kLookBits] = {};
-  // AC only, one code with its extra bits: (value << 16) | (coefficients
-  // advanced << 8) | bits, the advance 0 for the end of the block.
-  uint32_t one[1 << kLookBits] = {};
+  uint16_t fast[1 << kLookBits];
+  // One code with its extra bits, zero when they are longer than the
+  // look-up. DC: (difference << 8) | their bits, as a signed 32-bit value.
+  // AC: (value << 16) | (coefficients advanced << 8) | their bits, the
+  // advance 0 for the end of the block.
+  uint32_t one[1 << kLookBits];
+  // AC only: as many whole codes with their extra bits as fit: bits 0-4
+  // their bits, 5-10 the coefficients they advance, 11 set when the last
+  // ends the block. Zero: not even one code in reach.
+  uint16_t skip[1 << kSkipBits];
 };
 
 int Extend(int raw, int magnitude) {
   return raw < (1 << (magnitude - 1)) ? raw - (1 << magnitude) + 1 : raw;
 }
 
-void BuildDifferences(HuffmanTable& table) {
+void BuildOne(HuffmanTable& table, bool dc) {
   for (int index = 0; index < (1 << kLookBits); ++index) {
+    table.one[index] = 0;
     const uint16_t entry = table.fast[index];
-    const int length = entry >> 8, magnitude = entry & 0xFF;
-    if (!entry || length + magnitude > kLookBits) continue;
-    const int raw = (index >> (kLookBits - length - magnitude)) & ((1 << magnitude) - 1);
-    const int difference = magnitude ? Extend(raw, magnitude) : 0;
-    table.run[index] = uint32_t(difference) << 8 | uint32_t(length + magnitude);
+    if (!entry) continue;
+    const int length = entry >> 8, symbol = entry & 0xFF;
+    const int run = dc ? 0 : symbol >> 4, extra = dc ? symbol : symbol & 15;
+    if (length + extra > kLookBits) continue;
+    const int raw = (index >> (kLookBits - length - extra)) & ((1 << extra) - 1);
+    const int value = extra ? Extend(raw, extra) : 0;
+    if (dc) {
+      table.one[index] = uint32_t(value) << 8 | uint32_t(length + extra);
+    } else {
+      const int step = extra ? run + 1 : run == 15 ? 16 : 0;
+      table.one[index] = uint32_t(value) << 16 | uint32_t(step << 8 | (length + extra));
+    }
   }
 }
 
-void BuildRuns(HuffmanTable& table) {
-  constexpr int kMask = (1 << kLookBits) - 1;
+void BuildSkips(HuffmanTable& table) {
+  constexpr int kMask = (1 << kSkipBits) - 1;
   for (int index = 0; index <= kMask; ++index) {
-    if (const uint16_t entry = table.fast[index]) {
-      const int length = entry >> 8, symbol = entry & 0xFF, run = symbol >> 4, extra = symbol & 15;
-      if (length + extra <= kLookBits) {
-        const int raw = (index >> (kLookBits - length - extra)) & ((1 << extra) - 1);
-        const int value = extra ? Extend(raw, extra) : 0;
-        const int step = extra ? run + 1 : run == 15 ? 16 : 0;
-        table.one[index] = uint32_t(value) << 16 | uint32_t(step << 8 | (length + extra));
-      }
-    }
     int used = 0, advance = 0, codes = 0;
-    uint32_t first = 0;
     bool ends = false;
-    while (used < kLookBits) {
+    while (used < kSkipBits) {
       // The bits not yet used, with zeros where the look-up cannot see: a
       // code counts only when it and its extra bits lie within the seen ones.
-      const uint16_t entry = table.fast[(index << used) & kMask];
+      const uint16_t entry = table.fast[((index << used) & kMask) >> (kSkipBits - kLookBits)];
       const int symbol = entry & 0xFF, run = symbol >> 4, extra = symbol & 15;
       const int bits = (entry >> 8) + extra;
       const int step = extra ? run + 1 : run == 15 ? 16 : 0;
-      if (!entry || used + bits > kLookBits || advance + step > 63) break;
-      if (codes++ == 0) first = uint32_t(bits << 11 | step << 15 | (step == 0) << 20);
+      if (!entry || used + bits > kSkipBits || advance + step > 63) break;
+      ++codes;
       used += bits;
       advance += step;
       if (step == 0) {
@@ -80,15 +80,16 @@ void BuildRuns(HuffmanTable& table) {
         break;
       }
     }
-    table.run[index] = codes ? first | uint32_t(used | advance << 4 | ends << 10) : 0;
+    table.skip[index] = codes ? uint16_t(used | advance << 5 | ends << 11) : 0;
   }
 }
 
 bool BuildTable(const uint8_t* counts, const uint8_t* symbols, int total, bool dc,
                 HuffmanTable& table) {
-  table = HuffmanTable();
   if (total > 256) return false;
   std::memcpy(table.values, symbols, size_t(total));
+  std::memset(table.fast, 0, sizeof table.fast);
+  table.maxCode[0] = table.valueOffset[0] = 0;
   int32_t code = 0;
   int index = 0;
   for (int length = 1; length <= 16; ++length) {
@@ -110,12 +111,8 @@ bool BuildTable(const uint8_t* counts, const uint8_t* symbols, int total, bool d
     table.maxCode[length] = n ? code - 1 : -1;
     code <<= 1;
   }
-  if (dc) {
-    BuildDifferences(table);
-  } else {
-    BuildRuns(table);
-  }
-  table.defined = true;
+  BuildOne(table, dc);
+  if (!dc) BuildSkips(table);
   return true;
 }
 
@@ -238,7 +235,17 @@ struct Component {
   int scale = 1;
   int predictor = 0;
   int planeWidth = 0, planeHeight = 0;
-  std::vector<uint8_t> plane;
+  std::vector<uint8_t>* samples = nullptr;
+  uint8_t* plane = nullptr;
+};
+
+// The look-up tables (half a megabyte when all eight are there) and the
+// decoded samples, kept from one picture to the next on the thread: fresh
+// memory costs a page fault per page on first touch, a millisecond or more
+// per picture here.
+struct Workspace {
+  HuffmanTable dc[4], ac[4];
+  std::vector<uint8_t> samples[kMaxComponents];
 };
 
 struct Picture {
@@ -248,7 +255,8 @@ struct Picture {
   int scanOrder[kMaxComponents] = {};
   int16_t quant[4][64] = {};
   bool quantDefined[4] = {};
-  HuffmanTable dc[4], ac[4];
+  Workspace* work = nullptr;
+  bool dcDefined[4] = {}, acDefined[4] = {};
   int restartInterval = 0;
   bool jfif = false, adobe = false;
   int adobeTransform = -1;
@@ -322,8 +330,10 @@ bool ParseHeaders(const uint8_t* data, size_t size, Picture& picture, const uint
           int total = 0;
           for (int i = 1; i <= 16; ++i) total += q[i];
           if (qEnd - q < 17 + total) return false;
-          HuffmanTable& table = tableClass ? picture.ac[slot] : picture.dc[slot];
+          HuffmanTable& table = tableClass ? picture.work->ac[slot] : picture.work->dc[slot];
+          (tableClass ? picture.acDefined : picture.dcDefined)[slot] = false;
           if (!BuildTable(q + 1, q + 17, total, tableClass == 0, table)) return false;
+          (tableClass ? picture.acDefined : picture.dcDefined)[slot] = true;
           q += 17 + total;
         }
         break;
@@ -382,7 +392,7 @@ bool ParseHeaders(const uint8_t* data, size_t size, Picture& picture, const uint
           c.dcTable = body[2 + 2 * i] >> 4;
           c.acTable = body[2 + 2 * i] & 15;
           if (c.dcTable > 3 || c.acTable > 3) return false;
-          if (!picture.dc[c.dcTable].defined || !picture.ac[c.acTable].defined) return false;
+          if (!picture.dcDefined[c.dcTable] || !picture.acDefined[c.acTable]) return false;
           if (!picture.quantDefined[c.quantTable]) return false;
           std::memcpy(c.quant, picture.quant[c.quantTable], sizeof c.quant);
         }
@@ -477,7 +487,9 @@ bool DecodeScan(Picture& picture, BitReader& reader, bool coarseColour) {
     Component& c = picture.components[i];
     c.planeWidth = mcusAcross * c.h * c.scale;
     c.planeHeight = mcusDown * c.v * c.scale;
-    c.plane.assign(size_t(c.planeWidth) * size_t(c.planeHeight), 0);
+    c.samples = &picture.work->samples[i];
+    c.samples->resize(size_t(c.planeWidth) * size_t(c.planeHeight));
+    c.plane = c.samples->data();
     c.predictor = 0;
   }
   const int interval = picture.restartInterval;
@@ -493,13 +505,13 @@ bool DecodeScan(Picture& picture, BitReader& reader, bool coarseColour) {
       --left;
       for (int s = 0; s < picture.count; ++s) {
         Component& c = picture.components[picture.scanOrder[s]];
-        const HuffmanTable& dc = picture.dc[c.dcTable];
-        const HuffmanTable& ac = picture.ac[c.acTable];
+        const HuffmanTable& dc = picture.work->dc[c.dcTable];
+        const HuffmanTable& ac = picture.work->ac[c.acTable];
         for (int by = 0; by < c.v; ++by) {
           for (int bx = 0; bx < c.h; ++bx) {
             reader.Fill();
             int diff = 0;
-            if (const uint32_t entry = dc.run[reader.Bits() >> (64 - kLookBits)]) {
+            if (const uint32_t entry = dc.one[reader.Bits() >> (64 - kLookBits)]) {
               reader.Skip(int(entry & 31));
               diff = int32_t(entry) >> 8;
             } else {
@@ -524,26 +536,26 @@ bool DecodeScan(Picture& picture, BitReader& reader, bool coarseColour) {
             if (c.scale == 1) {
               *out = limit((int(dcValue) * c.quant[0] + 4) >> 3);
               for (int k = 1; k < 64;) {
-                if (reader.Count() < kLookBits) reader.Fill();
-                if (const uint32_t entry = ac.run[reader.Bits() >> (64 - kLookBits)]) {
-                  const int advance = (entry >> 4) & 63;
-                  if (k + advance < 64) {
-                    reader.Skip(entry & 15);
-                    k += advance;
-                    if (entry & (1u << 10)) break;
-                  } else {
-                    // The first code may end the block; what follows is the
-                    // next block's.
-                    reader.Skip((entry >> 11) & 15);
-                    if (entry & (1u << 20)) break;
-                    k += (entry >> 15) & 31;
-                  }
+                if (reader.Count() < kSkipBits) reader.Fill();
+                const uint16_t entry = ac.skip[reader.Bits() >> (64 - kSkipBits)];
+                const int advance = (entry >> 5) & 63;
+                if (entry && k + advance < 64) {
+                  reader.Skip(entry & 31);
+                  k += advance;
+                  if (entry & (1u << 11)) break;
                   continue;
                 }
+                // One code: at the end of the block, where what follows is
+                // the next block's, or one too long for the look-ups.
                 reader.Fill();
-                int length;
-                const int symbol = DecodeSlow(ac, reader.Bits(), length);
-                if (symbol < 0) return false;
+                int length, symbol;
+                if (const uint16_t single = ac.fast[reader.Bits() >> (64 - kLookBits)]) {
+                  length = single >> 8;
+                  symbol = single & 0xFF;
+                } else {
+                  symbol = DecodeSlow(ac, reader.Bits(), length);
+                  if (symbol < 0) return false;
+                }
                 const int run = symbol >> 4, extra = symbol & 15;
                 reader.Skip(length + extra);
                 if (extra) {
@@ -670,9 +682,18 @@ bool pvDecodeJpegDc(const unsigned char* data, size_t size, unsigned char* pixel
                     int height, int pitch, bool grey, bool coarseColour) {
   if (!data || !pixels || width <= 0 || height <= 0) return false;
   try {
-    // Its look-up tables are too large for a worker thread's stack.
-    auto held = std::make_unique<Picture>();
-    Picture& picture = *held;
+    thread_local std::unique_ptr<Workspace> work;
+    if (!work) work = std::make_unique<Workspace>();
+    // A huge picture's samples are let go.
+    struct Trim {
+      ~Trim() {
+        for (std::vector<uint8_t>& samples : work->samples) {
+          if (samples.capacity() > (size_t(4) << 20)) std::vector<uint8_t>().swap(samples);
+        }
+      }
+    } trim;
+    Picture picture;
+    picture.work = work.get();
     const uint8_t* scan = nullptr;
     if (!ParseHeaders(data, size, picture, scan)) return false;
     if ((picture.width + 7) / 8 != width || (picture.height + 7) / 8 != height) return false;

@@ -7,7 +7,7 @@
 // codes at a time is most of what a thumbnail costs, so baseline pictures,
 // the kind cameras and most programs write, are read here that way:
 // `pv_startup_bench eighth PATH RUNS` prints both decoders' times (a 12 MP
-// photo: 30 ms for libjpeg-turbo, 20 ms here, 17 ms with coarse colour).
+// photo: 30 ms for libjpeg-turbo, 21 ms here, 16 ms with coarse colour).
 
 #include <cstddef>
 

@@ -6,7 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${PV_BENCH_BUILD_DIR:-$root/build/bench}"
 "$root/scripts/install-deps.sh" build
-PV_BUILD_DIR="$build" "$root/scripts/build.sh" release -DPV_BUILD_TESTS=OFF
+# The benchmarks that measure inside the real main window borrow the GUI
+# test harness, so the tests are configured, but only the benchmarks built.
+PV_BUILD_DIR="$build" PV_BUILD_TARGET=pv_benchmarks "$root/scripts/build.sh" release
 
 echo "== Image engine: LoadFiBitmap and LoadThumbnailImage against the libjpeg-turbo floor and against decoding in process"
 "$build/bench/pv_image_engine_bench" 15

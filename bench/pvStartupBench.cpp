@@ -129,21 +129,6 @@ bool MakeJpeg(const char* path, int width, int height) {
   return ok;
 }
 
-double Decode(const char* path, int width, int height, int fast, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    FIBITMAP* dib = LoadFiBitmap(wxString::FromUTF8(path), false, width, height, fast);
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-    if (!dib) return -1;
-    FreeImage_Unload(dib);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 template <typename Decode>
 double MedianMs(int runs, Decode decode) {
   std::vector<double> times;
@@ -156,6 +141,18 @@ double MedianMs(int runs, Decode decode) {
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+double Decode(const char* path, int width, int height, int fast, int runs) {
+  // Let go after the timing, so that freeing is not timed.
+  std::vector<FIBITMAP*> loaded;
+  const double ms = MedianMs(runs, [&] {
+    FIBITMAP* dib = LoadFiBitmap(wxString::FromUTF8(path), false, width, height, fast);
+    if (dib) loaded.push_back(dib);
+    return dib != nullptr;
+  });
+  for (FIBITMAP* dib : loaded) FreeImage_Unload(dib);
+  return ms;
 }
 
 int Eighth(const char* path, int runs) {

@@ -216,6 +216,22 @@ int DecodeSlow(const HuffmanTable& table, uint64_t bits, int& length) {
   return -1;
 }
 
+// The next code, through the look-up or canonically, with its extra bits
+// left to read; -1 for a code the table does not have. Needs 31 bits in the
+// reader (the code and its extra bits).
+int TakeSymbol(const HuffmanTable& table, BitReader& reader) {
+  int length, symbol;
+  if (const uint16_t entry = table.fast[reader.Bits() >> (64 - kLookBits)]) {
+    length = entry >> 8;
+    symbol = entry & 0xFF;
+  } else {
+    symbol = DecodeSlow(table, reader.Bits(), length);
+    if (symbol < 0) return -1;
+  }
+  reader.Skip(length);
+  return symbol;
+}
+
 // Where the i-th coefficient in coding order sits in the block, with the
 // 16 entries libjpeg adds so that a run past the end lands on the last one.
 constexpr uint8_t kNaturalOrder[64 + 16] = {
@@ -235,8 +251,7 @@ struct Component {
   // four coefficients rather than enlarge afterwards.
   int scale = 1;
   int predictor = 0;
-  int planeWidth = 0, planeHeight = 0;
-  std::vector<uint8_t>* samples = nullptr;
+  int planeWidth = 0;
   uint8_t* plane = nullptr;
 };
 
@@ -253,6 +268,7 @@ struct Picture {
   int width = 0, height = 0;
   int count = 0;
   Component components[kMaxComponents];
+  int hMax = 1, vMax = 1;  // the largest sampling factors
   int scanOrder[kMaxComponents] = {};
   int16_t quant[4][64] = {};
   bool quantDefined[4] = {};
@@ -462,7 +478,9 @@ bool DecodeScan(Picture& picture, BitReader& reader, bool coarseColour) {
     // One component alone is coded block by block, without its sampling.
     picture.components[0].h = picture.components[0].v = 1;
   }
-  int hMax = 1, vMax = 1, blocks = 0;
+  int& hMax = picture.hMax;
+  int& vMax = picture.vMax;
+  int blocks = 0;
   for (int i = 0; i < picture.count; ++i) {
     hMax = std::max(hMax, picture.components[i].h);
     vMax = std::max(vMax, picture.components[i].v);
@@ -487,10 +505,9 @@ bool DecodeScan(Picture& picture, BitReader& reader, bool coarseColour) {
   for (int i = 0; i < picture.count; ++i) {
     Component& c = picture.components[i];
     c.planeWidth = mcusAcross * c.h * c.scale;
-    c.planeHeight = mcusDown * c.v * c.scale;
-    c.samples = &picture.work->samples[i];
-    c.samples->resize(size_t(c.planeWidth) * size_t(c.planeHeight));
-    c.plane = c.samples->data();
+    std::vector<uint8_t>& samples = picture.work->samples[i];
+    samples.resize(size_t(c.planeWidth) * size_t(mcusDown * c.v * c.scale));
+    c.plane = samples.data();
     c.predictor = 0;
   }
   const int interval = picture.restartInterval;
@@ -516,10 +533,8 @@ bool DecodeScan(Picture& picture, BitReader& reader, bool coarseColour) {
               reader.Skip(int(entry & 31));
               diff = int32_t(entry) >> 8;
             } else {
-              int length;
-              const int magnitude = DecodeSlow(dc, reader.Bits(), length);
+              const int magnitude = TakeSymbol(dc, reader);
               if (magnitude < 0) return false;
-              reader.Skip(length);
               if (magnitude) {
                 diff = Extend(int(reader.Bits() >> (64 - magnitude)), magnitude);
                 reader.Skip(magnitude);
@@ -534,8 +549,10 @@ bool DecodeScan(Picture& picture, BitReader& reader, bool coarseColour) {
             const auto dcValue = int16_t(uint16_t(c.predictor));
             uint8_t* out = &c.plane[size_t((my * c.v + by) * c.scale) * size_t(c.planeWidth) +
                                     size_t((mx * c.h + bx) * c.scale)];
+            // What the inverse DCT gives for a block of its DC alone.
+            const uint8_t flat = limit((int(dcValue) * c.quant[0] + 4) >> 3);
             if (c.scale == 1) {
-              *out = limit((int(dcValue) * c.quant[0] + 4) >> 3);
+              *out = flat;
               for (int k = 1; k < 64;) {
                 if (reader.Count() < kSkipBits) reader.Fill();
                 const uint16_t entry = ac.skip[reader.Bits() >> (64 - kSkipBits)];
@@ -549,16 +566,10 @@ bool DecodeScan(Picture& picture, BitReader& reader, bool coarseColour) {
                 // One code: at the end of the block, where what follows is
                 // the next block's, or one too long for the look-ups.
                 reader.Fill();
-                int length, symbol;
-                if (const uint16_t single = ac.fast[reader.Bits() >> (64 - kLookBits)]) {
-                  length = single >> 8;
-                  symbol = single & 0xFF;
-                } else {
-                  symbol = DecodeSlow(ac, reader.Bits(), length);
-                  if (symbol < 0) return false;
-                }
+                const int symbol = TakeSymbol(ac, reader);
+                if (symbol < 0) return false;
                 const int run = symbol >> 4, extra = symbol & 15;
-                reader.Skip(length + extra);
+                reader.Skip(extra);
                 if (extra) {
                   k += run + 1;
                 } else if (run == 15) {
@@ -585,10 +596,8 @@ bool DecodeScan(Picture& picture, BitReader& reader, bool coarseColour) {
                 k += advance;
                 continue;
               }
-              int length;
-              const int symbol = DecodeSlow(ac, reader.Bits(), length);
+              const int symbol = TakeSymbol(ac, reader);
               if (symbol < 0) return false;
-              reader.Skip(length);
               const int run = symbol >> 4, extra = symbol & 15;
               if (extra) {
                 k += run;
@@ -604,9 +613,7 @@ bool DecodeScan(Picture& picture, BitReader& reader, bool coarseColour) {
               }
             }
             if (onlyDc) {
-              // What the full transform gives for a flat block.
-              out[0] = out[1] = out[c.planeWidth] = out[c.planeWidth + 1] =
-                  limit((int(dcValue) * c.quant[0] + 4) >> 3);
+              out[0] = out[1] = out[c.planeWidth] = out[c.planeWidth + 1] = flat;
               continue;
             }
             InverseDct2x2(block, c.quant, limit, out, size_t(c.planeWidth));
@@ -652,11 +659,7 @@ void WritePixels(const Picture& picture, unsigned char* pixels, int width, int h
     return;
   }
   static const ColourTables tables;
-  int hMax = 1, vMax = 1;
-  for (int i = 0; i < 3; ++i) {
-    hMax = std::max(hMax, picture.components[i].h);
-    vMax = std::max(vMax, picture.components[i].v);
-  }
+  const int hMax = picture.hMax, vMax = picture.vMax;
   // Each component's samples are repeated to the brightness's resolution,
   // as libjpeg's plain upsampling does.
   const Component* c = picture.components;

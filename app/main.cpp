@@ -1,4 +1,5 @@
 #include "app/pvApp.h"
+#include "engine/pvTrace.h"
 #include "tasks/pvRescaleCommand.h"
 
 #include <wx/init.h>
@@ -14,6 +15,7 @@ bool IsUtf8(const char* text) { return !wxString::FromUTF8(text).empty() || !*te
 // The toolkit's application macro would define its own wxGetApp(); ours is
 // declared in pvApp.h so that test applications deriving from pvApp share it.
 int main(int argc, char** argv) {
+  pvTrace("[main] main: libraries loaded");
   if (!wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "pictova")) return -1;
   // A batch rescale runs without a display (over ssh, on a server): it is
   // told apart before the toolkit's GUI part would look for one.

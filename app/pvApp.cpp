@@ -288,6 +288,7 @@ bool pvApp::Initialize(int& argc, wxChar** argv) {
   const std::string kept = before ? before : "";
   if (!chosen) ::setenv("GDK_GL", "disable", 1);
   const bool started = wxApp::Initialize(argc, argv);
+  pvTrace("[main] Initialize: toolkit ready");
   if (!chosen) {
     if (before)
       ::setenv("GDK_GL", kept.c_str(), 1);
@@ -304,6 +305,7 @@ bool pvApp::OnInit() {
   if (args.empty())
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
   InitCore(args.empty() ? wxString() : args[0]);
+  pvTrace("[main] OnInit: core ready");
   InstallImageMessageHandler();
   if (!args.empty()) args.RemoveAt(0);
 
@@ -324,6 +326,7 @@ bool pvApp::OnInit() {
   // Started before anything else, so that it runs while the window is built.
   const wxString firstPicture = FirstLocatedFile(commands);
   if (!firstPicture.empty()) FirstPicture().Start(firstPicture, StateName(initState));
+  pvTrace("[main] OnInit: first picture started");
 
   loaderStopRequest = false;
   quitting = false;
@@ -340,7 +343,12 @@ bool pvApp::OnInit() {
   PicasaWebSetConfig(PicasaWebConfigFromSettings(settings));
   pvTrace("[main] OnInit: language and settings ready");
 
-  frame = new pvFrame();
+  // With a picture to show in the ordinary window, the picture comes first:
+  // the trees, the tool icons and the task managers are built once it is on
+  // the screen, before any other command runs.
+  const bool pictureFirst =
+      initState == pvCommandLine::SHOW && !firstPicture.empty() && IsSupportedFile(firstPicture);
+  frame = new pvFrame(pictureFirst);
   pvTrace("[main] OnInit: main window built");
   frame->SetSize(1000, 618);
   frame->Centre(wxBOTH);
@@ -388,21 +396,24 @@ bool pvApp::OnInit() {
     if (FIBITMAP* decoded = FirstPicture().Take(firstPicture, asked))
       loadThread->Seed(firstPicture, false, asked.width, asked.height, asked.rotation, decoded);
   }
-  for (const wxString& command : commands) {
-    ExecuteCommand(command);
-    if (quitting) {
-      // The toolkit skips OnExit when start-up fails; end what runs here.
-      // Settings are not written on this road.
-      frame->Destroy();
-      frame = nullptr;
-      StopLoadThread();
-      ExitCore();
-      delete gModalDialogTracker;
-      gModalDialogTracker = nullptr;
-      gEndedByCommand = true;
-      pvLogGui::Retire();
-      return false;
-    }
+  // The first command locates the picture decoded ahead; a picture file
+  // needs no tree to be shown.
+  size_t next = 0;
+  if (pictureFirst && frame) ExecuteCommand(commands[next++]);
+  if (frame && !quitting) frame->FinishBuilding();
+  while (next < commands.size() && !quitting) ExecuteCommand(commands[next++]);
+  if (quitting) {
+    // The toolkit skips OnExit when start-up fails; end what runs here.
+    // Settings are not written on this road.
+    if (frame) frame->Destroy();
+    frame = nullptr;
+    StopLoadThread();
+    ExitCore();
+    delete gModalDialogTracker;
+    gModalDialogTracker = nullptr;
+    gEndedByCommand = true;
+    pvLogGui::Retire();
+    return false;
   }
   if (!firstPicture.empty() && frame && frame->pictureView &&
       frame->pictureView->GetLocation() == firstPicture)

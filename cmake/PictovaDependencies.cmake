@@ -60,10 +60,12 @@ find_package(Threads REQUIRED)
 
 add_library(pv_deps INTERFACE)
 add_library(pv::deps ALIAS pv_deps)
+# libcurl is loaded when the web album client first transfers something
+# (webalbum/pvCurlLibrary): only its headers are needed here.
 target_include_directories(pv_deps SYSTEM INTERFACE
   ${FREEIMAGE_INCLUDE_DIR} ${PV_GIO_INCLUDE_DIRS} ${PV_GTK_INCLUDE_DIRS} ${PV_TURBOJPEG_INCLUDE_DIRS}
-  ${PV_LIBARCHIVE_INCLUDE_DIRS})
+  ${PV_LIBARCHIVE_INCLUDE_DIRS} $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(pv_deps INTERFACE
-  ${wxWidgets_LIBRARIES} ${FREEIMAGE_LIBRARY} CURL::libcurl
+  ${wxWidgets_LIBRARIES} ${FREEIMAGE_LIBRARY} ${CMAKE_DL_LIBS}
   ${PV_GIO_LINK_LIBRARIES} ${PV_GTK_LINK_LIBRARIES} ${PV_TURBOJPEG_LINK_LIBRARIES}
   ${PV_LIBARCHIVE_LINK_LIBRARIES} ZLIB::ZLIB Threads::Threads)

@@ -87,13 +87,16 @@ wxBEGIN_EVENT_TABLE(pvFrame, wxFrame)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    pvFrame::pvFrame()
+    pvFrame::pvFrame(bool pictureFirst)
     : wxFrame(nullptr, wxID_ANY, "Pictova", wxDefaultPosition, kInitialFrameSize,
               wxDEFAULT_FRAME_STYLE, "frame") {
   frameIcon = pvGetResourceIcon("ICON_APP");
   SetIcon(frameIcon);
 
   BuildMenuBar();
+  // Looking up the theme's icons is most of the tool bar's cost; blank tools
+  // of the same size give the view its final size meanwhile.
+  toolIconsPending = pictureFirst;
   if (wxToolBar* old = GetToolBar()) {
     SetToolBar(nullptr);
     delete old;
@@ -116,11 +119,6 @@ wxEND_EVENT_TABLE()
                                        wxSP_PERMIT_UNSPLIT, "splitter");
   mainSplitter->SplitVertically(leftSplitter, rightSplitter, kLeftPaneWidth);
 
-  dirCtrl = new pvGenericDirCtrl(leftSplitter, this);
-  archiveCtrl = new pvVirtualDirCtrl(leftSplitter, this);
-  leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);
-  pvTrace("[main] pvFrame: folder and archive trees built");
-
   pictureView = new pvSingleScrolled(this, rightSplitter);
   thumbnailPanel = new pvMultipleScrolled(rightSplitter, this);
   rightSplitter->SplitHorizontally(pictureView, thumbnailPanel, kLowerPaneHeight);
@@ -132,8 +130,6 @@ wxEND_EVENT_TABLE()
   sizer->Add(mainSplitter, 1, wxEXPAND | wxALL, 2);
   // Keys, clicks and popup-menu commands of the panes reach the dispatcher;
   // in the trees Page Up and Page Down step through the folder.
-  pvScrollHandler::Install(dirCtrl->GetTreeCtrl(), this, true);
-  pvScrollHandler::Install(archiveCtrl, this, true);
   pvScrollHandler::Install(pictureView, this);
   pvScrollHandler::Install(thumbnailPanel, this);
 
@@ -163,12 +159,42 @@ wxEND_EVENT_TABLE()
   print.SetColour(true);
   print.SetQuality(wxPRINT_QUALITY_HIGH);
 
-  CreateManagers();
-  pvTrace("[main] pvFrame: task managers made");
-
   slideShowTimer.SetOwner(this);
   Bind(wxEVT_TIMER, &pvFrame::OnSlideShowTimer, this, slideShowTimer.GetId());
   BuildToolsMenu();
+  if (!pictureFirst) FinishBuilding();
+}
+
+void pvFrame::FinishBuilding() {
+  if (built) return;
+  built = true;
+  // The start size of the trees' pane holds both trees until the splitter
+  // gives it its real size.
+  dirCtrl = new pvGenericDirCtrl(leftSplitter, this);
+  archiveCtrl = new pvVirtualDirCtrl(leftSplitter, this);
+  leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);
+  pvTrace("[main] pvFrame: folder and archive trees built");
+  // Keys, clicks and popup-menu commands of the trees reach the dispatcher;
+  // Page Up and Page Down step through the folder.
+  pvScrollHandler::Install(dirCtrl->GetTreeCtrl(), this, true);
+  pvScrollHandler::Install(archiveCtrl, this, true);
+  // The panel commands run so far set the flags; the trees follow them.
+  if (archiveShown) {
+    dirCtrl->SwitchFilter(1);
+  } else {
+    leftSplitter->Unsplit(archiveCtrl);
+    dirCtrl->SwitchFilter(0);
+  }
+
+  if (toolIconsPending) {
+    toolIconsPending = false;
+    if (wxToolBar* tools = GetToolBar()) {
+      pvSetToolBarIcons(tools, tools->GetToolBitmapSize().GetWidth());
+      pvTrace("[main] pvFrame: tool icons set");
+    }
+  }
+  CreateManagers();
+  pvTrace("[main] pvFrame: task managers made");
 }
 
 pvFrame::~pvFrame() {
@@ -252,7 +278,7 @@ void pvFrame::BuildToolBar(bool create) {
     // tools tells the theme's real ones for the price of a few, instead of
     // filling the whole bar at a guess and filling it again.
     int extra = 0, separation = 0;
-    if (pvProbeToolBar(tools, size, &extra, &separation))
+    if (pvProbeToolBar(tools, size, &extra, &separation, !toolIconsPending))
       size = pvChooseToolBitmapSize(GetClientSize().GetWidth(), extra, separation);
   }
   FillToolBar(tools, size);
@@ -271,7 +297,7 @@ int pvFrame::ChooseToolBitmapSize(wxToolBar* tools) const {
 
 void pvFrame::FillToolBar(wxToolBar* tools, int size) {
   pvTrace(wxString::Format("[main] pvFrame: filling the tool bar with %d-pixel tools", size));
-  pvFillToolBar(tools, size);
+  pvFillToolBar(tools, size, !toolIconsPending);
   tools->Realize();
   pvApp& app = wxGetApp();
   tools->EnableTool(pvID_SAVE, app.IsModified() && !archiveShown);
@@ -299,6 +325,10 @@ void pvFrame::CreateManagers() {
                                                wxGetApp().settings.picasaWebMaxConcurrent);
   else
     static_cast<pvPicasaWebMgrDialog*>(webAlbumManager)->RebuildTexts();
+  EnableManagerCommands();
+}
+
+void pvFrame::EnableManagerCommands() {
   EnableMenuItem(pvID_RESCALE_MANAGER, rescaleManager != nullptr);
   EnableMenuItem(pvID_RESCALE_MAX_CONCURRENT, rescaleManager != nullptr);
   EnableMenuItem(pvID_WEBALBUM_MANAGER, webAlbumManager != nullptr);
@@ -358,7 +388,10 @@ void pvFrame::UpdateMenuStates() {
     if (transparency) EnableIn(popup, pvID_OPACITY, pictureView->CanSetTransparent());
     CheckIn(popup, pvID_SUMMARY, summaryShown);
   }
-  CreateManagers();
+  if (built)
+    CreateManagers();
+  else
+    EnableManagerCommands();
 }
 
 void pvFrame::EnableCommand(int id, bool enable) {
@@ -420,9 +453,11 @@ void pvFrame::SetArchivePanel(bool show) {
   archiveShown = show;
   if (show) {
     SetFilesystemPanel(true);
-    leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);
+    // Without the trees yet, FinishBuilding splits the pane as this says.
+    if (dirCtrl && archiveCtrl)
+      leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);
     leftSplitter->SetSashGravity(1.0);
-  } else {
+  } else if (archiveCtrl) {
     leftSplitter->Unsplit(archiveCtrl);
   }
   if (dirCtrl) dirCtrl->SwitchFilter(show ? 1 : 0);

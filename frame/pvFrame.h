@@ -36,8 +36,20 @@ class wxTreeCtrl;
 /// the application at start-up; everything here runs on the GUI thread.
 class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, public pvTaskHost {
  public:
-  pvFrame();
+  /// With `pictureFirst` the window is built only as far as showing a
+  /// picture needs: menus, an icon-less tool bar of its final size, the
+  /// status bar, the view and the thumbnail panel. The trees, the tool
+  /// icons and the task managers follow in FinishBuilding, which the caller
+  /// must run before anything else uses the window. Otherwise the whole
+  /// window is built here.
+  explicit pvFrame(bool pictureFirst = false);
   ~pvFrame() override;
+
+  /// Builds what a picture-first construction left out (the folder and
+  /// archive trees in the left pane as the panel flags say, the tool icons,
+  /// the task managers); does nothing once the window is whole.
+  void FinishBuilding();
+  bool IsBuilt() const { return built; }
 
   /// The command dispatcher: runs command `id` with its optional argument
   /// (`text1`: a path for locate, a tool index for open-with). False when the
@@ -210,6 +222,11 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   // Realising the tool bar sizes the window, whose size handler builds the
   // tool bar: set while it is being built.
   wxRecursionGuardFlag buildingToolBar = 0;
+  // The managers' commands are on only while their dialogs exist.
+  void EnableManagerCommands();
+  bool built = false;
+  // The tools hold blank bitmaps until FinishBuilding.
+  bool toolIconsPending = false;
 
   // External tools, the file manager, the editor, the wallpaper and the
   // background colour (pvFrameDesktop.cpp).

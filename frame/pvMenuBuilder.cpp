@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <wx/intl.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -80,9 +81,18 @@ void Empty(wxToolBar* toolBar, int bitmapSize) {
   toolBar->SetToolBitmapSize(wxSize(bitmapSize, bitmapSize));
 }
 
-void AddTableTool(wxToolBar* toolBar, const pvToolSpec& tool, int bitmapSize,
-                  const wxString& text) {
-  const wxBitmap bitmap = pvGetResourceBitmap(tool.icon, bitmapSize);
+// Takes the room of a theme icon until the icons are looked up: a tool's
+// size depends on its bitmap's size only.
+wxBitmap BlankBitmap(int size) {
+  wxImage image(size, size);
+  image.InitAlpha();
+  std::memset(image.GetAlpha(), 0, size_t(size) * size);
+  return wxBitmap(image);
+}
+
+void AddTableTool(wxToolBar* toolBar, const pvToolSpec& tool, int bitmapSize, const wxString& text,
+                  const wxBitmap& blank) {
+  const wxBitmap bitmap = blank.IsOk() ? blank : pvGetResourceBitmap(tool.icon, bitmapSize);
   // A toggle tool keeps its own picture when disabled.
   toolBar->AddTool(tool.id, text, bitmap, tool.check ? bitmap : wxNullBitmap,
                    tool.check ? wxITEM_CHECK : wxITEM_NORMAL, text);
@@ -97,13 +107,23 @@ wxMenuBar* pvCreateMainMenuBar() {
   return bar;
 }
 
-void pvFillToolBar(wxToolBar* toolBar, int bitmapSize) {
+void pvFillToolBar(wxToolBar* toolBar, int bitmapSize, bool withIcons) {
   Empty(toolBar, bitmapSize);
+  const wxBitmap blank = withIcons ? wxNullBitmap : BlankBitmap(bitmapSize);
   for (const pvToolSpec& tool : pvToolBarTools()) {
     if (tool.id < 0)
       toolBar->AddSeparator();
     else
-      AddTableTool(toolBar, tool, bitmapSize, ToolText(tool.id));
+      AddTableTool(toolBar, tool, bitmapSize, ToolText(tool.id), blank);
+  }
+}
+
+void pvSetToolBarIcons(wxToolBar* toolBar, int bitmapSize) {
+  for (const pvToolSpec& tool : pvToolBarTools()) {
+    if (tool.id < 0 || !toolBar->FindById(tool.id)) continue;
+    const wxBitmap bitmap = pvGetResourceBitmap(tool.icon, bitmapSize);
+    toolBar->SetToolNormalBitmap(tool.id, bitmap);
+    if (tool.check) toolBar->SetToolDisabledBitmap(tool.id, bitmap);
   }
 }
 
@@ -126,12 +146,14 @@ bool pvMeasureToolBar(wxToolBar* toolBar, int* toolExtra, int* separation) {
   return true;
 }
 
-bool pvProbeToolBar(wxToolBar* toolBar, int bitmapSize, int* toolExtra, int* separation) {
+bool pvProbeToolBar(wxToolBar* toolBar, int bitmapSize, int* toolExtra, int* separation,
+                    bool withIcons) {
   Empty(toolBar, bitmapSize);
+  const wxBitmap blank = withIcons ? wxNullBitmap : BlankBitmap(bitmapSize);
   bool plain = false, toggle = false;
   for (const pvToolSpec& tool : pvToolBarTools()) {
     if (tool.id < 0 || (tool.check ? toggle : plain)) continue;
-    AddTableTool(toolBar, tool, bitmapSize, wxString());
+    AddTableTool(toolBar, tool, bitmapSize, wxString(), blank);
     (tool.check ? toggle : plain) = true;
   }
   toolBar->AddSeparator();

@@ -14,8 +14,15 @@ wxMenuBar* pvCreateMainMenuBar();
 
 /// Removes every tool of `toolBar` and adds the toolbar table's tools with
 /// bitmaps of `bitmapSize` pixels; labels and tips are the plain texts of
-/// the matching menu labels. The caller realises the toolbar.
-void pvFillToolBar(wxToolBar* toolBar, int bitmapSize);
+/// the matching menu labels. The caller realises the toolbar. Without
+/// `withIcons` every tool holds a transparent bitmap of the same size, so
+/// the bar takes its final size without looking up a single theme icon;
+/// pvSetToolBarIcons gives the tools their icons later.
+void pvFillToolBar(wxToolBar* toolBar, int bitmapSize, bool withIcons = true);
+
+/// Gives every table tool of `toolBar` its theme icon of `bitmapSize`
+/// pixels, leaving the tools, their states and the bar's size as they are.
+void pvSetToolBarIcons(wxToolBar* toolBar, int bitmapSize);
 
 /// What a tool of `toolBar` really takes beside its bitmap and how wide a
 /// separator is, in pixels, as the desktop's theme lays them out. False
@@ -25,8 +32,9 @@ bool pvMeasureToolBar(wxToolBar* toolBar, int* toolExtra, int* separation);
 /// Measures as pvMeasureToolBar does on a probe — the table's first plain
 /// and first toggle tool at `bitmapSize` and a separator — instead of the
 /// whole table, then leaves `toolBar` empty. False when nothing could be
-/// measured.
-bool pvProbeToolBar(wxToolBar* toolBar, int bitmapSize, int* toolExtra, int* separation);
+/// measured. `withIcons` as for pvFillToolBar.
+bool pvProbeToolBar(wxToolBar* toolBar, int bitmapSize, int* toolExtra, int* separation,
+                    bool withIcons = true);
 
 /// Sets every tool's label and tip again from the catalogue in force.
 void pvRetranslateToolBar(wxToolBar* toolBar);

@@ -1,5 +1,6 @@
 #include "webalbum/pvPicasaWeb.h"
 
+#include "webalbum/pvCurlLibrary.h"
 #include "webalbum/pvXmlText.h"
 
 #include "engine/pvPathBytes.h"
@@ -54,12 +55,12 @@ void Fail(const wxString& message) {
 }
 
 // Curl's own texts name hosts and causes, never the request's fields.
-void ReportTransferError(CURLcode code, const char* detail) {
+void ReportTransferError(const pvCurlLibrary& curl, CURLcode code, const char* detail) {
   wxString text = wxString::Format(_("error code=%d"), int(code));
   if (detail && *detail)
     text += " (" + wxString::FromUTF8(detail) + ")";
   else
-    text += " (" + wxString::FromUTF8(curl_easy_strerror(code)) + ")";
+    text += " (" + wxString::FromUTF8(curl.easyStrerror(code)) + ")";
   Fail(text);
 }
 
@@ -69,19 +70,19 @@ bool IsLoopbackHost(const std::string& host) {
 
 // The token must not cross the network in the clear: plain HTTP only to this
 // machine unless the user says otherwise.
-bool UrlAllowed(const std::string& url, const pvWebAlbumConfig& config) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+bool UrlAllowed(const pvCurlLibrary& curl, const std::string& url, const pvWebAlbumConfig& config) {
+  std::unique_ptr<CURLU, decltype(curl.urlCleanup)> parsed(curl.url(), curl.urlCleanup);
   char* scheme = nullptr;
   char* host = nullptr;
   bool allowed = false;
-  if (parsed && curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-      curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+  if (parsed && curl.urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl.urlGet(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl.urlGet(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
     const std::string s(scheme);
     allowed = s == "https" || (s == "http" && (config.allowPlainHttp || IsLoopbackHost(host)));
   }
-  curl_free(scheme);
-  curl_free(host);
+  curl.freeText(scheme);
+  curl.freeText(host);
   if (!allowed)
     Fail(wxString::Format(_("Refused to send a request to \"%s\": only HTTPS may be used, or "
                             "plain HTTP to this computer unless the settings allow it."),
@@ -151,61 +152,63 @@ int Progress(void*, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal
   return threadProgress(done, total) ? 0 : 1;
 }
 
-std::once_flag curlInit;
-
 // One transfer; true when it completed and the server answered 2xx. Any
 // other outcome has been reported with a clear text.
 bool Perform(const Request& request, Answer* answer) {
   const pvWebAlbumConfig config = PicasaWebGetConfig();
-  std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_ALL); });
-  if (!UrlAllowed(request.url, config)) return false;
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  const pvCurlLibrary* library = pvCurlLibrary::Get();
+  if (!library) {
+    Fail(wxString::Format(_("The transfer library cannot be loaded: %s"),
+                          wxString::FromUTF8(pvCurlLibrary::LoadError())));
+    return false;
+  }
+  const pvCurlLibrary& lib = *library;
+  if (!UrlAllowed(lib, request.url, config)) return false;
+  std::unique_ptr<CURL, decltype(lib.easyCleanup)> curl(lib.easyInit(), lib.easyCleanup);
   if (!curl) {
     threadLastError = _("The transfer could not be started.");
     return false;
   }
   CURL* h = curl.get();
   char errorText[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib.easySetopt(h, CURLOPT_ERRORBUFFER, errorText);
+  lib.easySetopt(h, CURLOPT_URL, request.url.c_str());
+  lib.easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  lib.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+  lib.easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib.easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   const std::string caBundle = pvPathBytes(config.caBundle);
-  if (!caBundle.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.c_str());
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, config.connectTimeout);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, config.lowSpeedLimit);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, config.lowSpeedTime);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
+  if (!caBundle.empty()) lib.easySetopt(h, CURLOPT_CAINFO, caBundle.c_str());
+  lib.easySetopt(h, CURLOPT_CONNECTTIMEOUT, config.connectTimeout);
+  lib.easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, config.lowSpeedLimit);
+  lib.easySetopt(h, CURLOPT_LOW_SPEED_TIME, config.lowSpeedTime);
+  lib.easySetopt(h, CURLOPT_NOPROGRESS, 0L);
+  lib.easySetopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
 
   curl_slist* headers = nullptr;
-  for (const std::string& line : request.headers)
-    headers = curl_slist_append(headers, line.c_str());
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headers,
-                                                                          curl_slist_free_all);
-  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  for (const std::string& line : request.headers) headers = lib.slistAppend(headers, line.c_str());
+  std::unique_ptr<curl_slist, decltype(lib.slistFreeAll)> headerGuard(headers, lib.slistFreeAll);
+  if (headers) lib.easySetopt(h, CURLOPT_HTTPHEADER, headers);
 
   answer->limit = config.maxAnswerBytes;
   answer->fd = request.outFd;
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, CurlWriteToStream);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, answer);
+  lib.easySetopt(h, CURLOPT_WRITEFUNCTION, CurlWriteToStream);
+  lib.easySetopt(h, CURLOPT_WRITEDATA, answer);
 
   if (request.body) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
-    curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, request.body->c_str());
+    lib.easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
+    lib.easySetopt(h, CURLOPT_COPYPOSTFIELDS, request.body->c_str());
   } else if (request.upload) {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_READDATA, request.upload);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, request.uploadSize);
+    lib.easySetopt(h, CURLOPT_POST, 1L);
+    lib.easySetopt(h, CURLOPT_READDATA, request.upload);
+    lib.easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE, request.uploadSize);
   } else if (request.post) {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    lib.easySetopt(h, CURLOPT_POST, 1L);
   }
-  if (request.custom) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.custom);
+  if (request.custom) lib.easySetopt(h, CURLOPT_CUSTOMREQUEST, request.custom);
 
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = lib.easyPerform(h);
   if (code != CURLE_OK) {
     if (answer->tooLarge)
       Fail(wxString::Format(_("The server's answer is larger than %lu MiB."),
@@ -216,11 +219,11 @@ bool Perform(const Request& request, Answer* answer) {
     else if (code == CURLE_ABORTED_BY_CALLBACK)
       Fail(_("The transfer was cancelled."));
     else
-      ReportTransferError(code, errorText);
+      ReportTransferError(lib, code, errorText);
     return false;
   }
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  lib.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status >= 300) {
     Fail(wxString::Format(_("The server answered \"%s\" with HTTP status %ld."),
                           FromUtf8(request.url), status));
@@ -255,9 +258,12 @@ wxString UserIdOf(const wxXmlNode* album) {
 std::string EscapeForm(const wxString& value) {
   std::string ascii;
   for (wxUniChar c : value) ascii += c.GetValue() > 0x7F ? '_' : char(c.GetValue());
-  char* escaped = curl_escape(ascii.c_str(), int(ascii.size()));
+  // Without the library nothing is sent: Perform says why.
+  const pvCurlLibrary* curl = pvCurlLibrary::Get();
+  if (!curl) return ascii;
+  char* escaped = curl->escape(ascii.c_str(), int(ascii.size()));
   std::string out = escaped ? escaped : "";
-  curl_free(escaped);
+  curl->freeText(escaped);
   return out;
 }
 

@@ -215,6 +215,65 @@ TEST_F(pvFrameBarsTest, EverySizeFromSixteenToThirtyShowsRealIcons) {
   }
 }
 
+// A window built picture first shows the view at its final size before the
+// trees, the tool icons and the task managers exist; building the rest
+// changes neither the view's size (the picture decoded for it stays right)
+// nor the panes the flags ask for.
+TEST_F(pvFrameBarsTest, PictureFirstWindowKeepsTheViewSizeWhenCompleted) {
+  for (const bool archive : {false, true}) {
+    SCOPED_TRACE(archive ? "archive pane" : "folder tree only");
+    frame = pvTestMakeFrame(true);
+    ASSERT_FALSE(frame->IsBuilt());
+    EXPECT_FALSE(frame->dirCtrl);
+    EXPECT_FALSE(frame->archiveCtrl);
+    EXPECT_FALSE(frame->rescaleManager);
+    EXPECT_FALSE(frame->webAlbumManager);
+    // Menu states can be set before the managers exist; their commands stay
+    // off until then.
+    frame->UpdateMenuStates();
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(pvID_RESCALE_MANAGER));
+    frame->ShowPanels(!archive, archive);
+    ShowFrame();
+    wxToolBar* tools = frame->GetToolBar();
+    ASSERT_TRUE(tools);
+    const int toolCount = int(tools->GetToolsCount());
+    const int bitmapSize = BitmapSize();
+    for (const pvToolSpec& spec : pvToolBarTools()) {
+      if (spec.id < 0) continue;
+      EXPECT_FALSE(HasOpaquePixel(tools->FindById(spec.id)->GetNormalBitmap())) << spec.icon;
+    }
+    const wxSize view = frame->pictureView->GetClientSize();
+    const wxSize toolBarSize = tools->GetSize();
+
+    frame->FinishBuilding();
+    pvPumpEvents(100);
+    EXPECT_TRUE(frame->IsBuilt());
+    ASSERT_TRUE(frame->dirCtrl);
+    ASSERT_TRUE(frame->archiveCtrl);
+    EXPECT_EQ(frame->leftSplitter, frame->dirCtrl->GetParent());
+    EXPECT_EQ(archive, frame->leftSplitter->IsSplit());
+    EXPECT_EQ(archive, frame->archiveShown);
+    EXPECT_TRUE(frame->mainSplitter->IsSplit());
+    EXPECT_TRUE(frame->rescaleManager);
+    EXPECT_TRUE(frame->webAlbumManager);
+    EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(pvID_RESCALE_MANAGER));
+    EXPECT_EQ(view, frame->pictureView->GetClientSize());
+    EXPECT_EQ(toolBarSize, tools->GetSize());
+    EXPECT_EQ(toolCount, int(tools->GetToolsCount()));
+    EXPECT_EQ(bitmapSize, BitmapSize());
+    for (const pvToolSpec& spec : pvToolBarTools()) {
+      if (spec.id < 0) continue;
+      const wxBitmap bitmap = tools->FindById(spec.id)->GetNormalBitmap();
+      EXPECT_EQ(wxSize(bitmapSize, bitmapSize), bitmap.GetSize()) << spec.icon;
+      EXPECT_TRUE(HasOpaquePixel(bitmap)) << spec.icon;
+    }
+    // Once whole, the window builds nothing twice.
+    wxWindow* tree = frame->dirCtrl;
+    frame->FinishBuilding();
+    EXPECT_EQ(tree, frame->dirCtrl);
+  }
+}
+
 TEST_F(pvFrameBarsTest, IconSizeThresholdsFollowTheWidthTheToolsNeed) {
   ShowFrame();
   int extra = 0, separation = 0;

@@ -63,8 +63,9 @@ void pvPumpEvents(int ms = 50);
 
 class pvFrame;
 /// Creates the program's main window (1000 x 618, centred, not shown) as the
-/// application's frame, replacing any earlier one.
-pvFrame* pvTestMakeFrame();
+/// application's frame, replacing any earlier one; `pictureFirst` as the
+/// window's constructor takes it.
+pvFrame* pvTestMakeFrame(bool pictureFirst = false);
 /// Destroys the test's main window, if any, and clears the quitting flag.
 void pvTestDestroyFrame();
 

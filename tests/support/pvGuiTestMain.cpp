@@ -29,9 +29,9 @@ class pvTestApp : public pvApp {
     DestroyTestFrame();
     return pvApp::OnExit();
   }
-  pvFrame* MakeTestFrame() {
+  pvFrame* MakeTestFrame(bool pictureFirst) {
     DestroyTestFrame();
-    frame = new pvFrame();
+    frame = new pvFrame(pictureFirst);
     frame->SetSize(1000, 618);
     frame->Centre(wxBOTH);
     SetTopWindow(frame);
@@ -71,7 +71,9 @@ void AssertToFailure(const wxString& file, int line, const wxString& func, const
 
 }  // namespace
 
-pvFrame* pvTestMakeFrame() { return static_cast<pvTestApp&>(wxGetApp()).MakeTestFrame(); }
+pvFrame* pvTestMakeFrame(bool pictureFirst) {
+  return static_cast<pvTestApp&>(wxGetApp()).MakeTestFrame(pictureFirst);
+}
 
 void pvTestDestroyFrame() { static_cast<pvTestApp&>(wxGetApp()).DestroyTestFrame(); }
 

@@ -527,7 +527,11 @@ wxLocale* NewLocale(const wxLanguageInfo* info, const wxString& catalogueDir) {
   // may not have the C library's locale for it at all: the texts are ours
   // and still switch, so the result of Init does not matter.
   const bool systemLanguage = info && language == wxLocale::GetSystemLanguage();
-  locale->Init(systemLanguage ? int(wxLANGUAGE_DEFAULT) : language, wxLOCALE_LOAD_DEFAULT);
+  // The toolkit's own catalogue has nothing to say in English, and looking
+  // for it lists every folder that might hold one.
+  const bool english = !info || info->CanonicalName.BeforeFirst('_') == "en";
+  locale->Init(systemLanguage ? int(wxLANGUAGE_DEFAULT) : language,
+               english ? 0 : wxLOCALE_LOAD_DEFAULT);
   if (wxTranslations* translations = wxTranslations::Get()) {
     translations->SetLoader(new pvCatalogueLoader(catalogueDir));
     // Ask for exactly this language, whatever the environment prefers.

@@ -824,7 +824,7 @@ wxImage LoadThumbnailImage(const wxString& location, bool inArchive, int width, 
   return image;
 }
 
-bool FiBitmapToImage(FIBITMAP* bitmap, wxImage& image) {
+bool FiBitmapToImage(FIBITMAP* bitmap, wxImage& image, bool opaqueAsRgb) {
   image = wxImage();
   if (!bitmap || !FreeImage_HasPixels(bitmap)) return false;
   // Standard 24- and 32-bit bitmaps are read as they are; everything else
@@ -848,8 +848,22 @@ bool FiBitmapToImage(FIBITMAP* bitmap, wxImage& image) {
     image = wxImage();
     return false;
   }
-  image.SetAlpha();
   unsigned char* rgb = image.GetData();
+  if (opaqueAsRgb && bytesPerPixel == 3) {
+    for (int y = 0; y < height; ++y) {
+      const BYTE* pixel = FreeImage_GetScanLine(pixels, y);
+      for (int x = 0; x < width; ++x) {
+        rgb[0] = pixel[FI_RGBA_RED];
+        rgb[1] = pixel[FI_RGBA_GREEN];
+        rgb[2] = pixel[FI_RGBA_BLUE];
+        rgb += 3;
+        pixel += 3;
+      }
+    }
+    if (converted) FreeImage_Unload(converted);
+    return true;
+  }
+  image.SetAlpha();
   unsigned char* alpha = image.GetAlpha();
   for (int y = 0; y < height; ++y) {
     const BYTE* pixel = FreeImage_GetScanLine(pixels, y);

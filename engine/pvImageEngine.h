@@ -74,9 +74,11 @@ wxImage LoadThumbnailImage(const wxString& location, bool inArchive, int width, 
 
 /// Fills `image` (alpha channel included) from a top-row-first bitmap, which
 /// stays the caller's. High-dynamic-range and other non-standard pixel types
-/// are tone-mapped or scaled to 8 bits first. False for a null bitmap or one
-/// that cannot be converted; `image` is then left invalid.
-bool FiBitmapToImage(FIBITMAP* bitmap, wxImage& image);
+/// are tone-mapped or scaled to 8 bits first. With `opaqueAsRgb` a 24-bit
+/// bitmap, which has no alpha of its own, gives an image without an alpha
+/// channel. False for a null bitmap or one that cannot be converted; `image`
+/// is then left invalid.
+bool FiBitmapToImage(FIBITMAP* bitmap, wxImage& image, bool opaqueAsRgb = false);
 
 /// The size of the full picture when `bitmap` is a reduced rendition; (0, 0) otherwise.
 /// Upright: when the marker was recorded before the picture was turned by its

@@ -90,8 +90,9 @@ wxEND_EVENT_TABLE()
     pvFrame::pvFrame(bool pictureFirst)
     : wxFrame(nullptr, wxID_ANY, "Pictova", wxDefaultPosition, kInitialFrameSize,
               wxDEFAULT_FRAME_STYLE, "frame") {
-  frameIcon = pvGetResourceIcon("ICON_APP");
-  SetIcon(frameIcon);
+  // Drawing the program's icon can wait for the picture as well: the
+  // desktop shows it wherever it is needed once it is set.
+  if (!pictureFirst) SetProgramIcon();
 
   BuildMenuBar();
   // Looking up the theme's icons is most of the tool bar's cost; blank tools
@@ -165,9 +166,15 @@ wxEND_EVENT_TABLE()
   if (!pictureFirst) FinishBuilding();
 }
 
+void pvFrame::SetProgramIcon() {
+  frameIcon = pvGetResourceIcon("ICON_APP");
+  SetIcon(frameIcon);
+}
+
 void pvFrame::FinishBuilding() {
   if (built) return;
   built = true;
+  if (!frameIcon.IsOk()) SetProgramIcon();
   // The start size of the trees' pane holds both trees until the splitter
   // gives it its real size.
   dirCtrl = new pvGenericDirCtrl(leftSplitter, this);

@@ -222,6 +222,7 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   // Realising the tool bar sizes the window, whose size handler builds the
   // tool bar: set while it is being built.
   wxRecursionGuardFlag buildingToolBar = 0;
+  void SetProgramIcon();
   // The managers' commands are on only while their dialogs exist.
   void EnableManagerCommands();
   bool built = false;

@@ -206,7 +206,8 @@ wxBitmap pvSingleScrolled::Render(wxSize display) const {
                                                                 pvSettings::kMaxScaleFilter)));
   if (!scaled) return wxBitmap();
   wxImage image;
-  const bool converted = FiBitmapToImage(scaled, image);
+  // An opaque picture converts and draws faster without an alpha channel.
+  const bool converted = FiBitmapToImage(scaled, image, true);
   if (scaled != bitmap) FreeImage_Unload(scaled);
   if (!converted) return wxBitmap();
   return wxBitmap(image);
@@ -253,10 +254,6 @@ bool pvSingleScrolled::Zoom(int mode, bool redraw) {
   displayHeight = display.GetHeight();
   paintTracePending = true;
 
-  // The field tells the scale against the picture itself, also when the
-  // working bitmap is a reduced rendition of it.
-  SetStatus(kStatusScale,
-            pvFormatScale(pvScaleAgainstOriginal(scale, input.bitmap, input.original)));
   settings.scale = scale;
   UpdateScrollbars();
 
@@ -272,6 +269,11 @@ bool pvSingleScrolled::Zoom(int mode, bool redraw) {
   Refresh();
   // GTK paints only from its draw cycle; Update runs it now.
   if (!redraw && settings.fixedStyle != pvZOOM_FIXED_SCALE) Update();
+  // The status bar repaints itself at once for every text: the picture
+  // goes first. The field tells the scale against the picture itself, also
+  // when the working bitmap is a reduced rendition of it.
+  SetStatus(kStatusScale,
+            pvFormatScale(pvScaleAgainstOriginal(scale, input.bitmap, input.original)));
   app.viewReady = true;
   return true;
 }

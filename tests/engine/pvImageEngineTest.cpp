@@ -302,6 +302,55 @@ TEST(FiBitmapToImage, ReadsTheTopRowFirstWithAlpha) {
   }
 }
 
+// The view asks for opaque pictures without an alpha channel: only a
+// bitmap with alpha of its own keeps one, and the colours are the same.
+TEST(FiBitmapToImage, OpaqueBitmapsMayComeWithoutAlpha) {
+  for (const int bpp : {24, 32, 8}) {
+    SCOPED_TRACE(bpp);
+    pvBitmapPtr dib(FreeImage_Allocate(3, 2, bpp));
+    ASSERT_TRUE(dib);
+    if (bpp == 8) {
+      RGBQUAD* palette = FreeImage_GetPalette(dib.get());
+      for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{BYTE(255 - i), BYTE(i / 2), BYTE(i), 0};
+    }
+    const unsigned step = FreeImage_GetBPP(dib.get()) / 8;
+    for (int y = 0; y < 2; ++y) {
+      BYTE* line = FreeImage_GetScanLine(dib.get(), y);
+      for (int x = 0; x < 3; ++x) {
+        BYTE* p = line + step * x;
+        if (bpp == 8) {
+          p[0] = BYTE(40 * x + 100 * y);
+          continue;
+        }
+        p[FI_RGBA_RED] = BYTE(10 * x + 100 * y);
+        p[FI_RGBA_GREEN] = BYTE(20 + x);
+        p[FI_RGBA_BLUE] = BYTE(30 + y);
+        if (bpp == 32) p[FI_RGBA_ALPHA] = BYTE(x == 2 ? 0 : 255);
+      }
+    }
+    wxImage withAlpha, plain;
+    ASSERT_TRUE(FiBitmapToImage(dib.get(), withAlpha));
+    ASSERT_TRUE(FiBitmapToImage(dib.get(), plain, true));
+    EXPECT_TRUE(withAlpha.HasAlpha());
+    EXPECT_EQ(bpp != 24, plain.HasAlpha());
+    ASSERT_EQ(withAlpha.GetSize(), plain.GetSize());
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(withAlpha.GetRed(x, y), plain.GetRed(x, y));
+        EXPECT_EQ(withAlpha.GetGreen(x, y), plain.GetGreen(x, y));
+        EXPECT_EQ(withAlpha.GetBlue(x, y), plain.GetBlue(x, y));
+        if (plain.HasAlpha()) {
+          EXPECT_EQ(withAlpha.GetAlpha(x, y), plain.GetAlpha(x, y));
+        }
+      }
+    }
+    if (bpp == 24) {
+      EXPECT_EQ(110, plain.GetRed(1, 1));
+    }
+  }
+}
+
 TEST(FiBitmapToImage, ConvertsEveryPixelTypeOrFails) {
   // Fresh bitmaps are all zero: an alpha channel of their own says
   // transparent, every other type is opaque.

@@ -224,6 +224,7 @@ TEST_F(pvFrameBarsTest, PictureFirstWindowKeepsTheViewSizeWhenCompleted) {
     SCOPED_TRACE(archive ? "archive pane" : "folder tree only");
     frame = pvTestMakeFrame(true);
     ASSERT_FALSE(frame->IsBuilt());
+    EXPECT_FALSE(frame->frameIcon.IsOk());
     EXPECT_FALSE(frame->dirCtrl);
     EXPECT_FALSE(frame->archiveCtrl);
     EXPECT_FALSE(frame->rescaleManager);
@@ -248,6 +249,7 @@ TEST_F(pvFrameBarsTest, PictureFirstWindowKeepsTheViewSizeWhenCompleted) {
     frame->FinishBuilding();
     pvPumpEvents(100);
     EXPECT_TRUE(frame->IsBuilt());
+    EXPECT_TRUE(frame->frameIcon.IsOk());
     ASSERT_TRUE(frame->dirCtrl);
     ASSERT_TRUE(frame->archiveCtrl);
     EXPECT_EQ(frame->leftSplitter, frame->dirCtrl->GetParent());

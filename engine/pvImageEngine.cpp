@@ -9,7 +9,10 @@
 #include <wx/strconv.h>
 #include <wx/thread.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -222,6 +226,35 @@ bool ReadWholeFile(const wxString& path, std::vector<unsigned char>& bytes) {
   return ok;
 }
 
+// A regular file mapped with its pages present: the page cache's own pages,
+// set up in one call, where reading would fault in a fresh buffer page by
+// page and copy. Only for decoder processes: a file cut short while mapped
+// ends the process, which is what they are there for.
+class MappedFile {
+ public:
+  explicit MappedFile(const wxString& path) {
+    const int fd = ::open(pvPathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* mapped =
+          ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (mapped != MAP_FAILED) {
+        data = static_cast<const unsigned char*>(mapped);
+        size = size_t(st.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data) ::munmap(const_cast<unsigned char*>(data), size);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+};
+
 // The fast way for JPEG pictures (see pvJpegDecoder.h); null when the
 // picture needs FreeImage's own reader, whose messages then count instead.
 FIBITMAP* DecodeJpegDirectly(const Source& source, int sizeHint) {
@@ -235,14 +268,32 @@ FIBITMAP* DecodeJpegDirectly(const Source& source, int sizeHint) {
       if (fileBytes.capacity() > kKeptBytes) std::vector<unsigned char>().swap(fileBytes);
     }
   } trim;
-  if (!source.inMemory && !ReadWholeFile(source.path, fileBytes)) return nullptr;
-  const std::vector<unsigned char>& bytes = source.inMemory ? source.bytes : fileBytes;
+  const unsigned char* data = source.bytes.data();
+  size_t size = source.bytes.size();
+  // A decoder's first picture is often the one a user waits for at start,
+  // and every page of the kept buffer would still come fresh: the file is
+  // mapped instead. The buffer grows with the next picture.
+  thread_local bool firstPicture = true;
+  std::unique_ptr<MappedFile> mapped;
+  if (firstPicture && !source.inMemory && pvIsDecoderProcess()) {
+    firstPicture = false;
+    mapped = std::make_unique<MappedFile>(source.path);
+    if (!mapped->data) mapped.reset();
+  }
+  if (mapped) {
+    data = mapped->data;
+    size = mapped->size;
+  } else if (!source.inMemory) {
+    if (!ReadWholeFile(source.path, fileBytes)) return nullptr;
+    data = fileBytes.data();
+    size = fileBytes.size();
+  }
   std::vector<wxString> decoderMessages;
   std::vector<wxString> messages;
   FIBITMAP* dib = nullptr;
   {
     HoldMessages hold;
-    dib = pvDecodeJpeg(bytes.data(), bytes.size(), sizeHint, decoderMessages);
+    dib = pvDecodeJpeg(data, size, sizeHint, decoderMessages);
     messages = hold.Take();
   }
   if (!dib) return nullptr;

@@ -239,6 +239,51 @@ TEST(LoadFiBitmapBadInput, TruncatedJpegShowsWhatArrivedAndSaysSo) {
   }));
 }
 
+// A decoder process maps the file of its first picture instead of reading
+// it: the pixels and the messages are those of the ordinary read, for a
+// whole picture and for one cut short. Run in a child process of its own,
+// which is marked as a decoder.
+TEST(LoadFiBitmapInDecoder, FirstPictureMappedDecodesAsRead) {
+  pvTempDir dir;
+  const wxString good = dir.Join("good.jpg");
+  ASSERT_TRUE(pvWritePicture(good, 400, 300));
+  const std::string bytes = pvReadFile(good);
+  const wxString cut = dir.Join("cut.jpg");
+  ASSERT_TRUE(pvWriteFile(cut, bytes.substr(0, bytes.size() * 2 / 3)));
+  struct Reference {
+    std::string pixels;
+    size_t messages = 0;
+  };
+  const auto decode = [](const wxString& path, int width, int height) {
+    Reference out;
+    pvTakeImageMessages();
+    pvBitmapPtr dib(LoadFiBitmap(path, false, width, height, 0));
+    out.messages = pvTakeImageMessages().size();
+    if (!dib) return out;
+    for (unsigned y = 0; y < FreeImage_GetHeight(dib.get()); ++y)
+      out.pixels.append(reinterpret_cast<const char*>(FreeImage_GetScanLine(dib.get(), y)),
+                        FreeImage_GetLine(dib.get()));
+    return out;
+  };
+  const Reference wholeRead = decode(good, 200, 150), cutRead = decode(cut, 0, 0);
+  ASSERT_FALSE(wholeRead.pixels.empty());
+  ASSERT_FALSE(cutRead.pixels.empty());
+  ASSERT_GT(cutRead.messages, 0u);
+  const auto inDecoder = [&] {
+    pvMarkDecoderProcess();
+    // The first picture of the main thread is mapped, the next read.
+    const Reference cutMapped = decode(cut, 0, 0);
+    const Reference wholeAgain = decode(good, 200, 150);
+    int wrong = cutMapped.pixels != cutRead.pixels || cutMapped.messages != cutRead.messages;
+    wrong += wholeAgain.pixels != wholeRead.pixels || wholeAgain.messages != 0;
+    // Another thread's first picture is mapped as well.
+    std::thread([&] { wrong += decode(good, 200, 150).pixels != wholeRead.pixels; }).join();
+    return wrong;
+  };
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(std::exit(inDecoder()), testing::ExitedWithCode(0), "");
+}
+
 TEST(LoadFiBitmapNames, PathsWithBlanksHashPercentAndNonAsciiLetters) {
   pvTempDir dir;
   const wxString folder = dir.MakeDir(wxString::FromUTF8("Fotos #1 100% Ärger"));

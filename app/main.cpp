@@ -1,4 +1,5 @@
 #include "app/pvApp.h"
+#include "engine/pvDecoderPool.h"
 #include "engine/pvTrace.h"
 #include "tasks/pvRescaleCommand.h"
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
   // told apart before the toolkit's GUI part would look for one.
   if (pvIsRescaleCommand(argc, argv)) return pvRescaleCommandMain(argc, argv);
   pvSetRawArguments(argc, argv);
+  // A decoder process takes about 20 ms to load its libraries: it does so
+  // while the toolkit starts, so that it is ready when the first picture's
+  // decode is asked for.
+  pvDecoderPool::Get().Prestart();
   wxApp::SetInstance(new pvApp);
   // The toolkit refuses, with a box, an argument that is not text in the
   // locale's encoding, but a file name may be any bytes. The command line is

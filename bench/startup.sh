@@ -16,6 +16,7 @@
 # Each viewer has a fresh HOME of its own for the whole run and one unmeasured
 # warm-up start, so every start measured is an ordinary start of a viewer
 # already used once (and the disk cache holds every viewer's libraries).
+# Every start waits for the processors to be idle first (see wait_quiet).
 #
 # From pictova's trace, as precise figures: ms from process start to the view
 # asking for the picture, to the first painted picture and to the
@@ -101,6 +102,22 @@ viewer_command() {
   esac
 }
 
+# Waits (at most 5 s) until the processors have been nearly idle for 100 ms:
+# services a viewer started (thumbnailers, settings and metadata daemons of
+# the session) may go on working after it ended, and would otherwise take a
+# processor from whichever viewer comes next.
+wait_quiet() {
+  local a b
+  for _ in $(seq 1 50); do
+    read -r -a a < <(head -1 /proc/stat)
+    sleep 0.1
+    read -r -a b < <(head -1 /proc/stat)
+    local total=0 idle=$(( (b[4] + b[5]) - (a[4] + a[5]) ))
+    for i in 1 2 3 4 5 6 7 8; do total=$((total + b[i] - a[i])); done
+    [ "$total" -gt 0 ] && [ $((idle * 100 / total)) -ge 90 ] && return
+  done
+}
+
 # One start of viewer $1 on picture $2 under the detector; appends to
 # $work/res.$1.$3 "shown settled on-screen" and, for pictova, "asked first
 # full client" from its trace, for the bare frame its traced paint.
@@ -110,6 +127,7 @@ run_one() {
   local -a command
   read -r -a command <<<"$(viewer_command "$viewer" "$jpg")"
   : >"$log"
+  wait_quiet
   local out
   out=$(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" PICTOVA_TRACE=1 \
@@ -156,6 +174,7 @@ fi
 # Without the detector pictova is timed from its trace alone, as it ends.
 run_pictova_traced() {
   local log=$work/log.pictova
+  wait_quiet
   env HOME="$work/home/pictova" XDG_CONFIG_HOME="$work/home/pictova/.config" PICTOVA_TRACE=1 \
     "$exe" "$1" 2>"$log" >/dev/null &
   local pid=$!
@@ -173,6 +192,7 @@ run_pictova_traced() {
     >>"$work/res.pictova.$2"
 }
 run_bare_traced() {
+  wait_quiet
   env PICTOVA_TRACE=1 "$helper" bare-frame 2>"$work/log.bare" >/dev/null || true
   echo "nan nan 0x0 $(elapsed "$work/log.bare" "bare frame painted")" >>"$work/res.bare-wx.$1"
 }

@@ -900,21 +900,7 @@ bool FiBitmapToImage(FIBITMAP* bitmap, wxImage& image, bool opaqueAsRgb) {
     return false;
   }
   unsigned char* rgb = image.GetData();
-  if (opaqueAsRgb && bytesPerPixel == 3) {
-    for (int y = 0; y < height; ++y) {
-      const BYTE* pixel = FreeImage_GetScanLine(pixels, y);
-      for (int x = 0; x < width; ++x) {
-        rgb[0] = pixel[FI_RGBA_RED];
-        rgb[1] = pixel[FI_RGBA_GREEN];
-        rgb[2] = pixel[FI_RGBA_BLUE];
-        rgb += 3;
-        pixel += 3;
-      }
-    }
-    if (converted) FreeImage_Unload(converted);
-    return true;
-  }
-  image.SetAlpha();
+  if (!opaqueAsRgb || bytesPerPixel == 4) image.SetAlpha();
   unsigned char* alpha = image.GetAlpha();
   for (int y = 0; y < height; ++y) {
     const BYTE* pixel = FreeImage_GetScanLine(pixels, y);
@@ -922,7 +908,7 @@ bool FiBitmapToImage(FIBITMAP* bitmap, wxImage& image, bool opaqueAsRgb) {
       rgb[0] = pixel[FI_RGBA_RED];
       rgb[1] = pixel[FI_RGBA_GREEN];
       rgb[2] = pixel[FI_RGBA_BLUE];
-      *alpha++ = bytesPerPixel == 4 ? pixel[FI_RGBA_ALPHA] : 255;
+      if (alpha) *alpha++ = bytesPerPixel == 4 ? pixel[FI_RGBA_ALPHA] : 255;
       rgb += 3;
       pixel += bytesPerPixel;
     }

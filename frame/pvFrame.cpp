@@ -90,10 +90,6 @@ wxEND_EVENT_TABLE()
     pvFrame::pvFrame(bool pictureFirst)
     : wxFrame(nullptr, wxID_ANY, "Pictova", wxDefaultPosition, kInitialFrameSize,
               wxDEFAULT_FRAME_STYLE, "frame") {
-  // Drawing the program's icon can wait for the picture as well: the
-  // desktop shows it wherever it is needed once it is set.
-  if (!pictureFirst) SetProgramIcon();
-
   BuildMenuBar();
   // Looking up the theme's icons is most of the tool bar's cost; blank tools
   // of the same size give the view its final size meanwhile.
@@ -129,8 +125,7 @@ wxEND_EVENT_TABLE()
   if (!pictureView->GetDropTarget()) pictureView->SetDropTarget(new pvScrolledDropTarget(this));
 
   sizer->Add(mainSplitter, 1, wxEXPAND | wxALL, 2);
-  // Keys, clicks and popup-menu commands of the panes reach the dispatcher;
-  // in the trees Page Up and Page Down step through the folder.
+  // Keys, clicks and popup-menu commands of the panes reach the dispatcher.
   pvScrollHandler::Install(pictureView, this);
   pvScrollHandler::Install(thumbnailPanel, this);
 
@@ -166,17 +161,13 @@ wxEND_EVENT_TABLE()
   if (!pictureFirst) FinishBuilding();
 }
 
-void pvFrame::SetProgramIcon() {
-  frameIcon = pvGetResourceIcon("ICON_APP");
-  SetIcon(frameIcon);
-}
-
 void pvFrame::FinishBuilding() {
   if (built) return;
   built = true;
-  if (!frameIcon.IsOk()) SetProgramIcon();
-  // The start size of the trees' pane holds both trees until the splitter
-  // gives it its real size.
+  // Drawing the program's icon can wait for the picture as well: the
+  // desktop shows it wherever it is needed once it is set.
+  frameIcon = pvGetResourceIcon("ICON_APP");
+  SetIcon(frameIcon);
   dirCtrl = new pvGenericDirCtrl(leftSplitter, this);
   archiveCtrl = new pvVirtualDirCtrl(leftSplitter, this);
   leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);

@@ -39,7 +39,8 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   /// With `pictureFirst` the window is built only as far as showing a
   /// picture needs: menus, an icon-less tool bar of its final size, the
   /// status bar, the view and the thumbnail panel. The trees, the tool
-  /// icons and the task managers follow in FinishBuilding, which the caller
+  /// icons, the program icon and the task managers follow in
+  /// FinishBuilding, which the caller
   /// must run before anything else uses the window. Otherwise the whole
   /// window is built here.
   explicit pvFrame(bool pictureFirst = false);
@@ -47,7 +48,8 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
 
   /// Builds what a picture-first construction left out (the folder and
   /// archive trees in the left pane as the panel flags say, the tool icons,
-  /// the task managers); does nothing once the window is whole.
+  /// the program icon, the task managers); does nothing once the window is
+  /// whole.
   void FinishBuilding();
   bool IsBuilt() const { return built; }
 
@@ -222,7 +224,6 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   // Realising the tool bar sizes the window, whose size handler builds the
   // tool bar: set while it is being built.
   wxRecursionGuardFlag buildingToolBar = 0;
-  void SetProgramIcon();
   // The managers' commands are on only while their dialogs exist.
   void EnableManagerCommands();
   bool built = false;

@@ -220,13 +220,17 @@ TEST(LoadFiBitmapBadInput, FailsCleanly) {
   }
 }
 
+// A 400 x 300 JPEG at `whole` and its first two thirds at `cut`.
+void WriteWholeAndCutJpeg(const wxString& whole, const wxString& cut) {
+  ASSERT_TRUE(pvWritePicture(whole, 400, 300));
+  const std::string bytes = pvReadFile(whole);
+  ASSERT_TRUE(pvWriteFile(cut, bytes.substr(0, bytes.size() * 2 / 3)));
+}
+
 TEST(LoadFiBitmapBadInput, TruncatedJpegShowsWhatArrivedAndSaysSo) {
   pvTempDir dir;
-  const wxString good = dir.Join("good.jpg");
-  ASSERT_TRUE(pvWritePicture(good, 400, 300));
-  const std::string bytes = pvReadFile(good);
-  const wxString cut = dir.Join("cut.jpg");
-  ASSERT_TRUE(pvWriteFile(cut, bytes.substr(0, bytes.size() * 2 / 3)));
+  const wxString good = dir.Join("good.jpg"), cut = dir.Join("cut.jpg");
+  ASSERT_NO_FATAL_FAILURE(WriteWholeAndCutJpeg(good, cut));
   pvTakeImageMessages();
   pvBitmapPtr dib(LoadFiBitmap(cut, false, 0, 0, 0));
   ASSERT_TRUE(dib);
@@ -245,11 +249,8 @@ TEST(LoadFiBitmapBadInput, TruncatedJpegShowsWhatArrivedAndSaysSo) {
 // which is marked as a decoder.
 TEST(LoadFiBitmapInDecoder, FirstPictureMappedDecodesAsRead) {
   pvTempDir dir;
-  const wxString good = dir.Join("good.jpg");
-  ASSERT_TRUE(pvWritePicture(good, 400, 300));
-  const std::string bytes = pvReadFile(good);
-  const wxString cut = dir.Join("cut.jpg");
-  ASSERT_TRUE(pvWriteFile(cut, bytes.substr(0, bytes.size() * 2 / 3)));
+  const wxString good = dir.Join("good.jpg"), cut = dir.Join("cut.jpg");
+  ASSERT_NO_FATAL_FAILURE(WriteWholeAndCutJpeg(good, cut));
   struct Reference {
     std::string pixels;
     size_t messages = 0;

@@ -252,40 +252,42 @@ pvLoadStep pvBitmapCache::LoadNext(wxString* location, bool prependedOnly) {
     if (queue.empty() || (prependedOnly && !queue.front().prepended)) return pvLoadStep::QueueEmpty;
     request = std::move(queue.front());
     queue.pop_front();
+    // In flight from the moment it leaves the queue: a caller of
+    // GetFiBitmap waiting for this request must never find it in neither
+    // place, or it would decode a preview beside the loader.
+    inFlight.push_back(request);
   }
   if (location) *location = request.location;
 
+  bool cached = false;
   Trace("%s Entry: getting lock for check");
   {
     wxMutexLocker lock(cacheLock);
     Trace("%s Entry: got lock for check");
     auto it = cache.find(request.location);
     if (it != cache.end()) {
-      if (it->second.width == request.width && it->second.height == request.height) {
-        Trace("%s Entry: unlock");
-        return pvLoadStep::AlreadyCached;
-      }
-      EraseBmpHash(request.location);
+      if (it->second.width == request.width && it->second.height == request.height)
+        cached = true;
+      else
+        EraseBmpHash(request.location);
     }
     Trace("%s Entry: unlock");
   }
 
-  {
-    wxMutexLocker lock(queueLock);
-    inFlight.push_back(request);
+  if (!cached) {
+    Trace("%s Entry: %s, size=%dx%d", request.location, request.width, request.height);
+    FIBITMAP* bitmap = nullptr;
+    std::vector<pvImageMessage> messages;
+    {
+      // The picture's messages must not be lost on this thread: the entry
+      // keeps them for whoever first asks for the picture (GetFiBitmap).
+      pvImageMessageCollector collector;
+      bitmap = DecodeTurned(request.location, request.inArchive, request.width, request.height,
+                            request.rotation, 0);
+      messages = collector.Take();
+    }
+    StoreLoaded(request, bitmap, std::move(messages));
   }
-  Trace("%s Entry: %s, size=%dx%d", request.location, request.width, request.height);
-  FIBITMAP* bitmap = nullptr;
-  std::vector<pvImageMessage> messages;
-  {
-    // The picture's messages must not be lost on this thread: the entry
-    // keeps them for whoever first asks for the picture (GetFiBitmap).
-    pvImageMessageCollector collector;
-    bitmap = DecodeTurned(request.location, request.inArchive, request.width, request.height,
-                          request.rotation, 0);
-    messages = collector.Take();
-  }
-  StoreLoaded(request, bitmap, std::move(messages));
   wxMutexLocker lock(queueLock);
   for (auto it = inFlight.begin(); it != inFlight.end(); ++it) {
     if (it->location == request.location && it->width == request.width &&
@@ -296,8 +298,9 @@ pvLoadStep pvBitmapCache::LoadNext(wxString* location, bool prependedOnly) {
     }
   }
   loadEnded.Broadcast();
-  return pvLoadStep::Loaded;
+  return cached ? pvLoadStep::AlreadyCached : pvLoadStep::Loaded;
 }
+
 void pvBitmapCache::Seed(const wxString& location, bool inArchive, int width, int height,
                          int rotation, FIBITMAP* bitmap) {
   if (!bitmap) return;

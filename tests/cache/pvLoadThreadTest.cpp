@@ -247,6 +247,9 @@ TEST_F(LoadThreadTest, PrefetchedNeighboursLoadNearestFirstAndThenHit) {
   Start();
   const int selected = 4;
   FreeImage_Unload(thread->GetFiBitmap(pictures[selected], false, 200, 150, 0, 64));
+  // The shown picture came from the other lane, which posts its event after
+  // the view has the picture: only the prefetches' order is the loader's own.
+  ASSERT_TRUE(WaitForEvents(1));
   thread->ClearQueue(true);
   const std::vector<int> order = pvPrefetchOrder(selected, 9, {2, 1, 3, 2});
   for (int i : order) thread->Append(pictures[i], false, 200, 150, 0);

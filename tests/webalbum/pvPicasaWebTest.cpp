@@ -438,6 +438,7 @@ struct Recorded {
 };
 
 TEST_F(PicasaWebTest, RecordedFeedsOfTheOriginalServiceParse) {
+  if (!wxDirExists(PV_REALDATA_DIR)) GTEST_SKIP() << "no shared recorded feeds here";
   const Recorded recorded[] = {
       {"libgdata/picasaweb-clientlogin-2013/query-all-albums", true},
       {"libgdata/picasaweb-clientlogin-2013/query-files", true},

@@ -21,6 +21,12 @@ void Trace(const char* format, const Args&... args) {
 // Remainder of a division by 4 with the sign of the dividend: -1 stays -1.
 int ReduceTurns(int quarterTurns) { return quarterTurns % 4; }
 
+// The same load: `prepended` only says where it was queued.
+bool SameLoad(const pvLoadRequest& a, const pvLoadRequest& b) {
+  return a.location == b.location && a.inArchive == b.inArchive && a.width == b.width &&
+         a.height == b.height && a.rotation == b.rotation;
+}
+
 }  // namespace
 
 FIBITMAP* pvRotateQuarterTurns(FIBITMAP* bitmap, int quarterTurns) {
@@ -159,10 +165,8 @@ FIBITMAP* pvBitmapCache::GetFiBitmap(wxString location, bool inArchive, int widt
 bool pvBitmapCache::AwaitLoader(const wxString& location, bool inArchive, int width, int height,
                                 int rotation) {
   if (!onQueued) return false;
-  auto isThis = [&](const pvLoadRequest& request) {
-    return request.location == location && request.inArchive == inArchive &&
-           request.width == width && request.height == height && request.rotation == rotation;
-  };
+  const pvLoadRequest wanted{location, inArchive, width, height, rotation, true};
+  auto isThis = [&](const pvLoadRequest& request) { return SameLoad(request, wanted); };
   wxStopWatch waited;
   wxMutexLocker lock(queueLock);
   bool waitedForIt = false;
@@ -289,14 +293,9 @@ pvLoadStep pvBitmapCache::LoadNext(wxString* location, bool prependedOnly) {
     StoreLoaded(request, bitmap, std::move(messages));
   }
   wxMutexLocker lock(queueLock);
-  for (auto it = inFlight.begin(); it != inFlight.end(); ++it) {
-    if (it->location == request.location && it->width == request.width &&
-        it->height == request.height && it->rotation == request.rotation &&
-        it->inArchive == request.inArchive) {
-      inFlight.erase(it);
-      break;
-    }
-  }
+  auto done = std::find_if(inFlight.begin(), inFlight.end(),
+                           [&](const pvLoadRequest& taken) { return SameLoad(taken, request); });
+  if (done != inFlight.end()) inFlight.erase(done);
   loadEnded.Broadcast();
   return cached ? pvLoadStep::AlreadyCached : pvLoadStep::Loaded;
 }

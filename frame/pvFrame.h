@@ -40,9 +40,8 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   /// picture needs: menus, an icon-less tool bar of its final size, the
   /// status bar, the view and the thumbnail panel. The trees, the tool
   /// icons, the program icon and the task managers follow in
-  /// FinishBuilding, which the caller
-  /// must run before anything else uses the window. Otherwise the whole
-  /// window is built here.
+  /// FinishBuilding, which the caller must run before anything else uses the
+  /// window. Otherwise the whole window is built here.
   explicit pvFrame(bool pictureFirst = false);
   ~pvFrame() override;
 

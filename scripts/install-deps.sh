@@ -9,7 +9,7 @@ build=(cmake g++ make pkg-config gettext libwxgtk3.2-dev libgtk-3-dev libfreeima
        zlib1g-dev libcpp-httplib-dev libssl-dev)
 run=(fontconfig fonts-dejavu-core adwaita-icon-theme hicolor-icon-theme librsvg2-common
      xdg-utils xvfb xauth gsettings-desktop-schemas)
-test=(xvfb xauth x11-utils xdotool xclip imagemagick libimage-exiftool-perl zip ghostscript poppler-utils
+test=(xvfb xauth x11-utils xdotool openbox xclip imagemagick libimage-exiftool-perl zip ghostscript poppler-utils
       dbus dbus-x11 openssl python3 libarchive-tools p7zip-full xz-utils bzip2 zstd
       libglib2.0-bin shared-mime-info desktop-file-utils appstream dpkg-dev locales)
 fuzz=(clang libclang-rt-14-dev)

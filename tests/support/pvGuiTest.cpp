@@ -4,6 +4,7 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
 #include <string>
 
 int pvTestDialogHook::Enter(wxDialog* dlg) {
@@ -31,6 +32,11 @@ int pvExpectMessageBox::OnInvoked(wxMessageDialog* dlg) const {
 
 wxString pvExpectMessageBox::GetDefaultDescription() const {
   return message.empty() ? wxString("a message box") : "message box \"" + message + "\"";
+}
+
+bool pvUnderWindowManager() {
+  const char* wm = std::getenv("PV_WINDOW_MANAGER");
+  return wm && *wm;
 }
 
 bool pvWaitUntil(const std::function<bool()>& done, int timeoutMs) {

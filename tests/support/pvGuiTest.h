@@ -61,6 +61,12 @@ bool pvWaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 /// Processes pending events for about `ms` milliseconds.
 void pvPumpEvents(int ms = 50);
 
+/// Whether a window manager runs on the test's display (the test was started
+/// by scripts/with-wm.sh, through `run-headless.sh --wm`). Under one, windows
+/// are mapped, placed, resized and put in full screen asynchronously: wait
+/// for the geometry instead of reading it right after asking for it.
+bool pvUnderWindowManager();
+
 class pvFrame;
 /// Creates the program's main window (1000 x 618, centred, not shown) as the
 /// application's frame, replacing any earlier one; `pictureFirst` as the

@@ -46,6 +46,7 @@
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "frame/pvMenuLabel.h"
+#include "frame/pvWindowPlacement.h"
 #include "view/pvSingleScrolled.h"
 #include "webalbum/pvPicasaWeb.h"
 #include "webalbum/pvWebAlbumSettings.h"
@@ -212,7 +213,7 @@ wxString FirstLocatedFile(const wxArrayString& commands) {
 pvFirstRequest FirstRequestOf(const pvSettings& settings, pvFrame* frame) {
   pvFirstRequest request;
   if (!settings.loadCompletely && frame && frame->pictureView) {
-    const wxSize size = frame->pictureView->GetClientSize();
+    const wxSize size = frame->pictureView->DecodeTarget();
     request.width = size.GetWidth();
     request.height = size.GetHeight();
   }
@@ -351,7 +352,7 @@ bool pvApp::OnInit() {
   frame = new pvFrame(pictureFirst);
   pvTrace("[main] OnInit: main window built");
   frame->SetSize(1000, 618);
-  frame->Centre(wxBOTH);
+  pvCentreOnScreenKept(frame);
   SetTopWindow(frame);
   // The toolkit destroys the window at the end of the run; the flags must
   // not reach it afterwards.

@@ -580,7 +580,9 @@ void pvFrame::OnClose(wxCloseEvent& event) {
 
 void pvFrame::OnLoadFinished(wxCommandEvent& event) {
   const wxString path = event.GetString();
-  if (pictureView && path == CurrentLocation(true, true))
+  // A picture already shown at full quality (the view waited for the
+  // loader's decode) is not decoded again.
+  if (pictureView && path == CurrentLocation(true, true) && !pictureView->ShowsFullQuality(path))
     pictureView->ShowPicture(path, archiveShown, true);
 }
 

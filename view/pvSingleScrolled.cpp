@@ -2,6 +2,7 @@
 
 #include <wx/dataobj.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -49,6 +50,9 @@ constexpr int kStatusMouse = 6;
 
 constexpr int kFullScreenInitState = 2;
 constexpr int kCursorHideMs = 3000;
+// A window being dragged larger sends a size event per step; the picture is
+// decoded again once they pause.
+constexpr int kSharpenDelayMs = 120;
 // The main window's size at an ordinary start.
 const wxSize kNormalFrameSize(1000, 618);
 
@@ -86,10 +90,12 @@ wxEND_EVENT_TABLE()
       cursorTimer(this, pvID_VIEW_CURSOR_TIMER) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BACKGROUND));
   BuildContextMenu();
+  sharpenTimer.Bind(wxEVT_TIMER, &pvSingleScrolled::OnSharpenTimer, this);
 }
 
 pvSingleScrolled::~pvSingleScrolled() {
   cursorTimer.Stop();
+  sharpenTimer.Stop();
   if (bitmap) FreeImage_Unload(bitmap);
   delete contextMenu;
 }
@@ -124,7 +130,7 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
   wxBusyCursor busy;
   ReplaceBitmap(nullptr);
 
-  const wxSize requested = settings.loadCompletely ? wxSize(0, 0) : GetClientSize();
+  const wxSize requested = settings.loadCompletely ? wxSize(0, 0) : DecodeTarget();
   const int fast = keepSelection ? 0 : 64;
   int rotation = 0;
   if (settings.fixedRotation)
@@ -601,6 +607,46 @@ void pvSingleScrolled::SetFullScreen(bool on) {
   Zoom(pvZOOM_AUTO_FIT, true);
 }
 
+wxSize pvSingleScrolled::DecodeTarget() const {
+  const bool full = IsInFullScreen();
+  wxSize screen;
+  const int index = wxDisplay::GetFromWindow(frame ? static_cast<const wxWindow*>(frame) : this);
+  if (index != wxNOT_FOUND || wxDisplay::GetCount() > 0)
+    screen = wxDisplay(unsigned(index == wxNOT_FOUND ? 0 : index)).GetGeometry().GetSize();
+  return pvDecodeTarget(full, GetClientSize(), frame ? frame->GetClientSize() : wxSize(), screen);
+}
+
+bool pvSingleScrolled::ViewLaidOut() const {
+  const wxSize client = GetClientSize();
+  return IsInFullScreen() ||
+         (client.GetWidth() >= pvMinLaidOutSide && client.GetHeight() >= pvMinLaidOutSide);
+}
+
+bool pvSingleScrolled::WantsLargerDecode() const {
+  // Until the window is laid out its sizes say nothing (a window manager
+  // maps it at 2 x 1 first); the size events that follow tell.
+  if (!bitmap || location.empty() || !selection.IsEmpty() || wxGetApp().IsModified() ||
+      wxGetApp().settings.loadCompletely || !ViewLaidOut())
+    return false;
+  return pvNeedsLargerDecode(DecodeTarget(), wxSize(bitmapWidth, bitmapHeight),
+                             GetOriginalSize(true));
+}
+
+bool pvSingleScrolled::ShowsFullQuality(const wxString& path) const {
+  if (!bitmap || shownFast != 0 || path != location || wxGetApp().IsModified()) return false;
+  return !ViewLaidOut() || !pvNeedsLargerDecode(DecodeTarget(), wxSize(bitmapWidth, bitmapHeight),
+                                                GetOriginalSize(true));
+}
+
+void pvSingleScrolled::OnSharpenTimer(wxTimerEvent&) {
+  pvApp& app = wxGetApp();
+  if (app.quitting || !app.viewReady || !WantsLargerDecode()) return;
+  pvTrace(wxString::Format("%s OnSize: %s decoded %dx%d, decoding again for %dx%d", ThreadTag(),
+                           location, bitmapWidth, bitmapHeight, DecodeTarget().GetWidth(),
+                           DecodeTarget().GetHeight()));
+  ShowPicture(location, inArchive, false);
+}
+
 void pvSingleScrolled::OnSize(wxSizeEvent& event) {
   event.Skip();
   pvApp& app = wxGetApp();
@@ -609,6 +655,7 @@ void pvSingleScrolled::OnSize(wxSizeEvent& event) {
     Zoom(pvZOOM_AUTO_FIT, true);
   else
     Refresh();
+  if (!app.quitting && WantsLargerDecode()) sharpenTimer.StartOnce(kSharpenDelayMs);
 }
 
 void pvSingleScrolled::OnMotion(wxMouseEvent& event) {

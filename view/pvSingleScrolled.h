@@ -76,6 +76,13 @@ class pvSingleScrolled : public wxScrolledWindow {
   void SetFullScreen(bool on);
   bool IsInFullScreen() const;
 
+  /// The size pictures are decoded for now (pvDecodeTarget): the screen in
+  /// full screen, else the client area once it is laid out.
+  wxSize DecodeTarget() const;
+  /// Whether `path` is shown from a full-quality decode that is large
+  /// enough for the view: the loader's copy of it would change nothing.
+  bool ShowsFullQuality(const wxString& path) const;
+
   /// Draws the metadata summary at the "Position" setting, in window
   /// coordinates whatever the DC's origin.
   void DrawSummary(wxDC& dc);
@@ -158,6 +165,9 @@ class pvSingleScrolled : public wxScrolledWindow {
   wxString location;
   bool inArchive = false;
   wxTimer cursorTimer;
+  /// Runs once the view has stopped growing past what its picture was
+  /// decoded for (a window manager's full screen or maximise, a drag).
+  wxTimer sharpenTimer;
   wxRect summaryRect;
   /// The popup menu; owned.
   wxMenu* contextMenu = nullptr;
@@ -204,6 +214,12 @@ class pvSingleScrolled : public wxScrolledWindow {
   void OnSize(wxSizeEvent& event);
   void OnMotion(wxMouseEvent& event);
   void OnCursorTimer(wxTimerEvent& event);
+  // Decodes the shown picture again when the view has grown past the size
+  // it was decoded for and it is shown whole and unedited.
+  void OnSharpenTimer(wxTimerEvent& event);
+  bool WantsLargerDecode() const;
+  // In full screen, or with a client area of a real size.
+  bool ViewLaidOut() const;
   void OnLeaveWindow(wxMouseEvent& event);
   void OnPress(wxMouseEvent& event);
   void OnRelease(wxMouseEvent& event);

@@ -74,6 +74,32 @@ bool pvDisplaySizeFor(wxSize bitmap, double scale, wxSize* display) {
   return true;
 }
 
+namespace {
+bool LaidOut(wxSize size) {
+  return size.GetWidth() >= pvMinLaidOutSide && size.GetHeight() >= pvMinLaidOutSide;
+}
+}  // namespace
+
+wxSize pvDecodeTarget(bool fullScreen, wxSize client, wxSize frameClient, wxSize screen) {
+  if (fullScreen && LaidOut(screen)) return screen;
+  if (LaidOut(client)) return client;
+  if (LaidOut(frameClient)) return frameClient;
+  return LaidOut(screen) ? screen : client;
+}
+
+bool pvNeedsLargerDecode(wxSize target, wxSize bitmap, wxSize original) {
+  if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || target.GetWidth() <= 0 ||
+      target.GetHeight() <= 0)
+    return false;
+  // Whole: nothing sharper to be had.
+  if (original.GetWidth() <= bitmap.GetWidth() && original.GetHeight() <= bitmap.GetHeight())
+    return false;
+  const double fit = std::min(double(target.GetWidth()) / bitmap.GetWidth(),
+                              double(target.GetHeight()) / bitmap.GetHeight());
+  const int fittedLonger = int(fit * std::max(bitmap.GetWidth(), bitmap.GetHeight()));
+  return fit > 1.01 && fittedLonger - std::max(bitmap.GetWidth(), bitmap.GetHeight()) > 2;
+}
+
 wxPoint pvCentreOffset(wxSize display, wxSize window) {
   wxPoint offset(0, 0);
   if (display.GetWidth() < window.GetWidth())

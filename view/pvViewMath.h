@@ -66,6 +66,23 @@ wxRect pvClampViewport(const wxRect& viewport, wxSize display, wxSize client);
 /// picture. Empty (zero width or height) when nothing is left.
 wxRect pvCropRectangle(wxSize bitmap, const wxRect& selection);
 
+/// A window side below this many pixels has not been laid out yet: the
+/// toolkit gives new windows a size of 1 or 2 until their first layout.
+constexpr int pvMinLaidOutSide = 16;
+
+/// The size the view decodes a picture for. In full screen the whole
+/// `screen`: a window manager makes a window full screen some time after it
+/// is asked, so the client area may still be the earlier, smaller one.
+/// Otherwise the `client` area; while that is not laid out, the main
+/// window's client area `frameClient`, else the `screen`'s.
+wxSize pvDecodeTarget(bool fullScreen, wxSize client, wxSize frameClient, wxSize screen);
+
+/// Whether a `bitmap` decoded smaller than the picture's `original` size
+/// would have to be enlarged to fit `target`, so that decoding it again for
+/// `target` shows it sharper: it fits by more than 1 % and 2 pixels larger.
+/// False for a picture decoded whole, and for empty sizes.
+bool pvNeedsLargerDecode(wxSize target, wxSize bitmap, wxSize original);
+
 /// Status field 5: "%3.0lf%%" of floor(scale / 100 + 0.1).
 wxString pvFormatScale(double scale);
 

@@ -2,6 +2,8 @@
 # Starts pictova, checks that its main window comes up titled "Pictova",
 # 1000 x 618 and centred on the screen, then closes it with SIGTERM and
 # expects a clean exit (code 0; under AddressSanitizer, no leak report).
+# Under a window manager the 1000 x 618 are the window with the manager's
+# frame around it (_NET_FRAME_EXTENTS), as the program asks for them.
 set -u
 exe=$1
 work=$(mktemp -d)
@@ -15,6 +17,13 @@ for _ in $(seq 1 200); do
   if [ -n "$id" ] && xwininfo -id "$id" | grep -q "IsViewable"; then
     sleep 0.3  # let the first configure settle
     geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+    # left, right, top, bottom
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+    if [ -n "$extents" ]; then
+      read -r el er et eb <<<"$extents"
+      read -r x y w h <<<"$geometry"
+      geometry="$((x - el)) $((y - et)) $((w + el + er)) $((h + et + eb))"
+    fi
     break
   fi
   sleep 0.1

@@ -352,7 +352,10 @@ bool pvApp::OnInit() {
   frame = new pvFrame(pictureFirst);
   pvTrace("[main] OnInit: main window built");
   frame->SetSize(1000, 618);
-  pvCentreOnScreenKept(frame);
+  // A window that starts in full screen is placed when it leaves it. On an
+  // X server without a window manager the toolkit's own full screen would
+  // keep the centred position as an offset and show the picture shifted.
+  if (initState != pvCommandLine::FULL) pvCentreOnScreenKept(frame);
   SetTopWindow(frame);
   // The toolkit destroys the window at the end of the run; the flags must
   // not reach it afterwards.

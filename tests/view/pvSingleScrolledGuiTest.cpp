@@ -168,7 +168,11 @@ TEST_F(pvViewGuiTest, LargeJpegWithAnIdleLoaderIsPaintedAtFullQualityFirst) {
   EXPECT_EQ(wxPoint(0, 0), view->drawOffset);
 }
 
-TEST_F(pvViewGuiTest, ResizeRefitsUpToTheOriginalSizeAndNoFurther) {
+// A view that grows past what its picture was decoded for (a maximised or
+// full-screen window, which a window manager sizes after it is shown) has
+// the picture decoded again for its new size instead of enlarging the small
+// decode; never past the picture's own size.
+TEST_F(pvViewGuiTest, ResizeDecodesAgainUpToTheOriginalSizeAndNoFurther) {
   ASSERT_TRUE(SizeView(700, 500));
   const wxString path = dir.Join("medium.jpg");
   ASSERT_TRUE(pvWritePicture(path, 1200, 900));
@@ -179,18 +183,26 @@ TEST_F(pvViewGuiTest, ResizeRefitsUpToTheOriginalSizeAndNoFurther) {
   EXPECT_DOUBLE_EQ(10000.0, view->scale);
 
   ASSERT_TRUE(SizeView(1300, 1000));
-  ASSERT_TRUE(pvWaitUntil([&] { return view->scale == 17992.0; })) << view->scale;
+  ASSERT_TRUE(pvWaitUntil([&] { return view->bitmapWidth == 1200; })) << view->bitmapWidth;
+  EXPECT_EQ(900, view->bitmapHeight);
+  EXPECT_DOUBLE_EQ(10000.0, view->scale);
   EXPECT_EQ(1200, view->displayWidth);
-  EXPECT_EQ(899, view->displayHeight);
+  EXPECT_EQ(900, view->displayHeight);
   // The picture at its own size.
   EXPECT_EQ("100%", Status(5));
 
   // Growing further never goes past the original size.
   ASSERT_TRUE(SizeView(1500, 1050));
-  pvPumpEvents(100);
-  EXPECT_LE(view->displayWidth, 1200);
-  EXPECT_LE(view->displayHeight, 900);
-  EXPECT_GE(view->displayWidth, 1199);
+  pvPumpEvents(300);
+  EXPECT_EQ(1200, view->bitmapWidth);
+  EXPECT_EQ(1200, view->displayWidth);
+  EXPECT_EQ(900, view->displayHeight);
+
+  // Shrinking keeps the decode and fits it.
+  ASSERT_TRUE(SizeView(600, 450));
+  pvPumpEvents(300);
+  EXPECT_EQ(1200, view->bitmapWidth);
+  EXPECT_EQ(600, view->displayWidth);
 }
 
 TEST_F(pvViewGuiTest, ZoomStepsAndRefusedScales) {

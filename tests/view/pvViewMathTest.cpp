@@ -184,6 +184,38 @@ TEST(pvViewMathTest, TheZoomFieldMeasuresAgainstTheOriginalPicture) {
   }
 }
 
+// A window manager makes a window full screen, and lays a new window out,
+// some time after it is asked: the decode must be made for the size the
+// picture will be shown at, not for the 2 x 1 of a window not yet laid out.
+TEST(pvViewMathTest, DecodesForTheScreenInFullScreenAndForTheLaidOutView) {
+  const wxSize screen(1920, 1200);
+  EXPECT_EQ(pvDecodeTarget(true, wxSize(2, 1), wxSize(2, 1), screen), screen);
+  EXPECT_EQ(pvDecodeTarget(true, wxSize(985, 560), wxSize(1000, 560), screen), screen);
+  EXPECT_EQ(pvDecodeTarget(false, wxSize(745, 600), wxSize(1000, 533), screen), wxSize(745, 600));
+  EXPECT_EQ(pvDecodeTarget(false, wxSize(0, 0), wxSize(998, 508), screen), wxSize(998, 508));
+  EXPECT_EQ(pvDecodeTarget(false, wxSize(2, 1), wxSize(2, 1), screen), screen);
+  // Nothing known at all: the view's own size, as before.
+  EXPECT_EQ(pvDecodeTarget(false, wxSize(2, 1), wxSize(0, 0), wxSize()), wxSize(2, 1));
+}
+
+TEST(pvViewMathTest, DecodesAgainOnlyWhatWouldBeEnlarged) {
+  struct Case {
+    const char* name;
+    wxSize target, bitmap, original;
+    bool again;
+  } cases[] = {
+      {"the view grew past a reduced decode", {1920, 1200}, {745, 559}, {1600, 1200}, true},
+      {"a 1 x 1 decode in a laid-out view", {1920, 1200}, {1, 1}, {1600, 1200}, true},
+      {"the decode still fits", {739, 504}, {745, 559}, {1600, 1200}, false},
+      {"one pixel more is not worth it", {747, 561}, {745, 559}, {1600, 1200}, false},
+      {"decoded whole", {1920, 1200}, {800, 600}, {800, 600}, false},
+      {"no picture", {1920, 1200}, {0, 0}, {1600, 1200}, false},
+      {"no target", {0, 0}, {745, 559}, {1600, 1200}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pvNeedsLargerDecode(c.target, c.bitmap, c.original), c.again) << c.name;
+}
+
 TEST(pvViewMathTest, StatusTexts) {
   const std::pair<double, const char*> scales[] = {
       {10000, "100%"}, {11000, "110%"}, {8000, " 80%"}, {17992, "180%"},

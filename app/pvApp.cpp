@@ -16,6 +16,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
+#include <wx/stopwatch.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
@@ -52,6 +53,9 @@
 #include "webalbum/pvWebAlbumSettings.h"
 
 namespace {
+
+// How long the rest of the window waits for the first picture to be painted.
+constexpr long kFirstPaintWaitMs = 1000;
 
 std::vector<wxString>& RawArguments() {
   static std::vector<wxString> args;
@@ -403,7 +407,18 @@ bool pvApp::OnInit() {
   // The first command locates the picture decoded ahead; a picture file
   // needs no tree to be shown.
   size_t next = 0;
-  if (pictureFirst && frame) ExecuteCommand(commands[next++]);
+  if (pictureFirst && frame) {
+    ExecuteCommand(commands[next++]);
+    // A window manager frames and maps a new window a little after it is
+    // shown, and only then can it be painted; the trees wait for that paint
+    // as long as a start may take, not for a picture that is not shown.
+    wxStopWatch waiting;
+    while (frame && frame->pictureView && frame->pictureView->GetBitmap() &&
+           !frame->pictureView->HasPainted() && waiting.Time() < kFirstPaintWaitMs && !quitting) {
+      wxSafeYield(nullptr, true);
+      if (frame && frame->pictureView && !frame->pictureView->HasPainted()) wxMilliSleep(1);
+    }
+  }
   if (frame && !quitting) frame->FinishBuilding();
   while (next < commands.size() && !quitting) ExecuteCommand(commands[next++]);
   if (quitting) {

@@ -580,9 +580,7 @@ void pvFrame::OnClose(wxCloseEvent& event) {
 
 void pvFrame::OnLoadFinished(wxCommandEvent& event) {
   const wxString path = event.GetString();
-  // A picture already shown at full quality (the view waited for the
-  // loader's decode) is not decoded again.
-  if (pictureView && path == CurrentLocation(true, true) && !pictureView->ShowsFullQuality(path))
+  if (pictureView && path == CurrentLocation(true, true))
     pictureView->ShowPicture(path, archiveShown, true);
 }
 

@@ -460,6 +460,7 @@ void pvSingleScrolled::OnDraw(wxDC& dc) {
     if (barShown) bar->Refresh();
   }
   if (frame && frame->summaryShown) DrawSummary(dc);
+  painted = true;
 
   if (paintTracePending) {
     paintTracePending = false;
@@ -613,7 +614,11 @@ wxSize pvSingleScrolled::DecodeTarget() const {
   const int index = wxDisplay::GetFromWindow(frame ? static_cast<const wxWindow*>(frame) : this);
   if (index != wxNOT_FOUND || wxDisplay::GetCount() > 0)
     screen = wxDisplay(unsigned(index == wxNOT_FOUND ? 0 : index)).GetGeometry().GetSize();
-  return pvDecodeTarget(full, GetClientSize(), frame ? frame->GetClientSize() : wxSize(), screen);
+  const wxSize client = GetClientSize();
+  const wxSize target =
+      pvDecodeTarget(full, client, lastLaidOut, frame ? frame->GetClientSize() : wxSize(), screen);
+  if (!full && target == client) lastLaidOut = client;
+  return target;
 }
 
 bool pvSingleScrolled::ViewLaidOut() const {
@@ -630,12 +635,6 @@ bool pvSingleScrolled::WantsLargerDecode() const {
     return false;
   return pvNeedsLargerDecode(DecodeTarget(), wxSize(bitmapWidth, bitmapHeight),
                              GetOriginalSize(true));
-}
-
-bool pvSingleScrolled::ShowsFullQuality(const wxString& path) const {
-  if (!bitmap || shownFast != 0 || path != location || wxGetApp().IsModified()) return false;
-  return !ViewLaidOut() || !pvNeedsLargerDecode(DecodeTarget(), wxSize(bitmapWidth, bitmapHeight),
-                                                GetOriginalSize(true));
 }
 
 void pvSingleScrolled::OnSharpenTimer(wxTimerEvent&) {

@@ -79,9 +79,8 @@ class pvSingleScrolled : public wxScrolledWindow {
   /// The size pictures are decoded for now (pvDecodeTarget): the screen in
   /// full screen, else the client area once it is laid out.
   wxSize DecodeTarget() const;
-  /// Whether `path` is shown from a full-quality decode that is large
-  /// enough for the view: the loader's copy of it would change nothing.
-  bool ShowsFullQuality(const wxString& path) const;
+  /// Whether a picture has been painted on the screen since the view was made.
+  bool HasPainted() const { return painted; }
 
   /// Draws the metadata summary at the "Position" setting, in window
   /// coordinates whatever the DC's origin.
@@ -240,6 +239,10 @@ class pvSingleScrolled : public wxScrolledWindow {
   int toolItems = 0;         // external-tool items in the popup menu
   int shownFast = 0;         // fast factor behind the working bitmap, for the trace
   bool paintTracePending = false;
+  bool painted = false;
+  // The client area when the view was last laid out: what it will be again
+  // once a window manager's passing 2 x 1 is over.
+  mutable wxSize lastLaidOut;
 
   wxDECLARE_EVENT_TABLE();
 };

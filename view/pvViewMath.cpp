@@ -80,9 +80,11 @@ bool LaidOut(wxSize size) {
 }
 }  // namespace
 
-wxSize pvDecodeTarget(bool fullScreen, wxSize client, wxSize frameClient, wxSize screen) {
+wxSize pvDecodeTarget(bool fullScreen, wxSize client, wxSize previous, wxSize frameClient,
+                      wxSize screen) {
   if (fullScreen && LaidOut(screen)) return screen;
   if (LaidOut(client)) return client;
+  if (LaidOut(previous)) return previous;
   if (LaidOut(frameClient)) return frameClient;
   return LaidOut(screen) ? screen : client;
 }

@@ -73,9 +73,12 @@ constexpr int pvMinLaidOutSide = 16;
 /// The size the view decodes a picture for. In full screen the whole
 /// `screen`: a window manager makes a window full screen some time after it
 /// is asked, so the client area may still be the earlier, smaller one.
-/// Otherwise the `client` area; while that is not laid out, the main
-/// window's client area `frameClient`, else the `screen`'s.
-wxSize pvDecodeTarget(bool fullScreen, wxSize client, wxSize frameClient, wxSize screen);
+/// Otherwise the `client` area; while that is not laid out, the client area
+/// it had when it was last laid out (`previous`; a window manager sizes a
+/// window 2 x 1 for a moment when it maps it), else the main window's
+/// client area `frameClient`, else the `screen`'s.
+wxSize pvDecodeTarget(bool fullScreen, wxSize client, wxSize previous, wxSize frameClient,
+                      wxSize screen);
 
 /// Whether a `bitmap` decoded smaller than the picture's `original` size
 /// would have to be enlarged to fit `target`, so that decoding it again for

@@ -188,14 +188,18 @@ TEST(pvViewMathTest, TheZoomFieldMeasuresAgainstTheOriginalPicture) {
 // some time after it is asked: the decode must be made for the size the
 // picture will be shown at, not for the 2 x 1 of a window not yet laid out.
 TEST(pvViewMathTest, DecodesForTheScreenInFullScreenAndForTheLaidOutView) {
-  const wxSize screen(1920, 1200);
-  EXPECT_EQ(pvDecodeTarget(true, wxSize(2, 1), wxSize(2, 1), screen), screen);
-  EXPECT_EQ(pvDecodeTarget(true, wxSize(985, 560), wxSize(1000, 560), screen), screen);
-  EXPECT_EQ(pvDecodeTarget(false, wxSize(745, 600), wxSize(1000, 533), screen), wxSize(745, 600));
-  EXPECT_EQ(pvDecodeTarget(false, wxSize(0, 0), wxSize(998, 508), screen), wxSize(998, 508));
-  EXPECT_EQ(pvDecodeTarget(false, wxSize(2, 1), wxSize(2, 1), screen), screen);
+  const wxSize screen(1920, 1200), none;
+  EXPECT_EQ(pvDecodeTarget(true, wxSize(2, 1), none, wxSize(2, 1), screen), screen);
+  EXPECT_EQ(pvDecodeTarget(true, wxSize(985, 560), none, wxSize(1000, 560), screen), screen);
+  EXPECT_EQ(pvDecodeTarget(false, wxSize(745, 600), wxSize(500, 400), wxSize(1000, 533), screen),
+            wxSize(745, 600));
+  // Laid out before: the size it had, which it gets back.
+  EXPECT_EQ(pvDecodeTarget(false, wxSize(0, 0), wxSize(745, 600), wxSize(2, 1), screen),
+            wxSize(745, 600));
+  EXPECT_EQ(pvDecodeTarget(false, wxSize(0, 0), none, wxSize(998, 508), screen), wxSize(998, 508));
+  EXPECT_EQ(pvDecodeTarget(false, wxSize(2, 1), none, wxSize(2, 1), screen), screen);
   // Nothing known at all: the view's own size, as before.
-  EXPECT_EQ(pvDecodeTarget(false, wxSize(2, 1), wxSize(0, 0), wxSize()), wxSize(2, 1));
+  EXPECT_EQ(pvDecodeTarget(false, wxSize(2, 1), none, none, none), wxSize(2, 1));
 }
 
 TEST(pvViewMathTest, DecodesAgainOnlyWhatWouldBeEnlarged) {

@@ -399,6 +399,16 @@ bool pvApp::OnInit() {
     gModalDialogTracker->Register();
   }
   wxSafeYield(nullptr, true);
+  if (!firstPicture.empty()) {
+    // A window manager maps the window only through events: while the first
+    // decode takes long (a decoder that hangs), they go on being handled, so
+    // the window still comes up, empty, for as long as the decode may take.
+    const long limit = long(pvDecoderPool::Get().GetMainThreadTimeLimit().count());
+    wxStopWatch waiting;
+    while (!FirstPicture().WaitFinished(std::chrono::milliseconds(5)) && waiting.Time() < limit &&
+           !quitting)
+      wxSafeYield(nullptr, true);
+  }
   if (!firstPicture.empty() && loadThread && frame && frame->pictureView) {
     const pvFirstRequest asked = FirstRequestOf(settings, frame);
     if (FIBITMAP* decoded = FirstPicture().Take(firstPicture, asked))

@@ -136,6 +136,12 @@ void pvFirstPicture::Join() {
   if (decoding.joinable()) decoding.join();
 }
 
+bool pvFirstPicture::WaitFinished(std::chrono::milliseconds wait) {
+  if (!decoding.joinable()) return true;
+  std::unique_lock<std::mutex> guard(lock);
+  return ended.wait_for(guard, wait, [this] { return finished; });
+}
+
 FIBITMAP* pvFirstPicture::Take(const wxString& picture, const pvFirstRequest& wanted) {
   if (!decoding.joinable()) return nullptr;
   FIBITMAP* bitmap = nullptr;

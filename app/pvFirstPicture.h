@@ -12,6 +12,7 @@
 
 #include <wx/string.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -57,6 +58,9 @@ class pvFirstPicture {
   /// null otherwise (the view then decodes as usual and reports what goes
   /// wrong). Only the first call can return a picture.
   FIBITMAP* Take(const wxString& location, const pvFirstRequest& request);
+  /// Waits up to `wait` for the decode started to end; true once it has
+  /// (or when none was started). Take then hands it over at once.
+  bool WaitFinished(std::chrono::milliseconds wait);
 
  private:
   void Decode();

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -334,12 +336,21 @@ wxBitmap pvGetResourceBitmap(const wxString& name, int size, double scale) {
   if (!FindSpec(name) || size <= 0 || !(scale > 0)) return wxBitmap();
   const int pixels = std::max(1, int(std::lround(size * scale)));
   const wxColour ink = pvIconInk(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-  wxImage image;
-  for (const wxString& themeName : pvResourceThemeNames(name)) {
-    image = LoadThemeIcon(themeName, pixels, ink);
-    if (image.IsOk()) break;
+  // The toolbar asks again for every tool whenever its icon size changes;
+  // rendering the theme's vector icons each time would hold up the resize.
+  static std::map<std::tuple<wxString, int, wxUint32>, wxImage> rendered;
+  const auto key = std::make_tuple(name, pixels, ink.GetRGB());
+  auto found = rendered.find(key);
+  if (found == rendered.end()) {
+    wxImage image;
+    for (const wxString& themeName : pvResourceThemeNames(name)) {
+      image = LoadThemeIcon(themeName, pixels, ink);
+      if (image.IsOk()) break;
+    }
+    if (!image.IsOk()) image = pvDrawResourceImage(name, pixels, ink);
+    found = rendered.emplace(key, image).first;
   }
-  if (!image.IsOk()) image = pvDrawResourceImage(name, pixels, ink);
+  const wxImage& image = found->second;
   return image.IsOk() ? wxBitmap(image, wxBITMAP_SCREEN_DEPTH, scale) : wxBitmap();
 }
 

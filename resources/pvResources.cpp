@@ -332,6 +332,34 @@ wxImage pvDrawResourceImage(const wxString& name, int size, const wxColour& ink)
   return DrawTile(spec->colour, wxString::FromUTF8(spec->glyph), size, ink);
 }
 
+wxImage pvDrawAlignmentImage(int column, int row, int size, const wxColour& ink) {
+  if (column < 0 || column > 2 || row < 0 || row > 2 || size <= 0) return wxImage();
+  wxImage image(size, size);
+  image.InitAlpha();
+  std::memset(image.GetAlpha(), 0, size_t(size) * size);
+  std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+  if (!gc) return wxImage();
+  gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+  // An upright page of 3 : 4 in the middle, its picture half as wide and
+  // two fifths as high.
+  const double s = size;
+  const double line = std::max(1.0, std::round(s / 24));
+  const double h = s * 0.9, w = h * 0.75;
+  const double x = (s - w) / 2, y = (s - h) / 2;
+  gc->SetPen(wxPen(ink, int(line)));
+  gc->SetBrush(*wxTRANSPARENT_BRUSH);
+  gc->DrawRectangle(x + line / 2, y + line / 2, w - line, h - line);
+  const double inset = 2 * line;
+  const double pw = (w - 2 * inset) * 0.5, ph = (h - 2 * inset) * 0.4;
+  const double px = x + inset + column * ((w - 2 * inset - pw) / 2);
+  const double py = y + inset + row * ((h - 2 * inset - ph) / 2);
+  gc->SetPen(*wxTRANSPARENT_PEN);
+  gc->SetBrush(wxBrush(ink));
+  gc->DrawRectangle(px, py, pw, ph);
+  gc.reset();
+  return image;
+}
+
 wxBitmap pvGetResourceBitmap(const wxString& name, int size, double scale) {
   if (!FindSpec(name) || size <= 0 || !(scale > 0)) return wxBitmap();
   const int pixels = std::max(1, int(std::lround(size * scale)));

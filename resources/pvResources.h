@@ -39,6 +39,12 @@ wxColour pvIconInk(const wxColour& background);
 wxImage pvDrawResourceImage(const wxString& name, int size,
                             const wxColour& ink = wxColour(0, 0, 0));
 
+/// A picture of where a print alignment puts the picture, size x size pixels
+/// with alpha, in `ink`: the outline of a page and a filled picture in its
+/// `column` (0 left, 1 centre, 2 right) and `row` (0 top ... 2 bottom).
+/// Needs no display; invalid image for a position outside the 3 x 3 grid.
+wxImage pvDrawAlignmentImage(int column, int row, int size, const wxColour& ink);
+
 /// The bitmap of an icon resource at size x size logical pixels (32 is the
 /// native size) for a window of content scale factor `scale`: it holds
 /// size * scale pixels, drawn at that size, and carries that scale factor.

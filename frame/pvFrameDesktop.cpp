@@ -21,6 +21,7 @@
 #include "frame/pvMenuLabel.h"
 #include "frame/pvMenuTable.h"
 #include "frame/pvToolCommand.h"
+#include "frame/pvWallpaperLayoutDialog.h"
 #include "view/pvSingleScrolled.h"
 
 namespace {
@@ -162,11 +163,8 @@ bool pvFrame::SetWallpaper() {
     return false;
   }
   app.ReloadOriginal(caption);
-  const wxString choices[] = {_("Center"), _("Tile"), _("Stretch"), _("Scale to Fit"),
-                              _("Scale to Extend")};
-  const int layout =
-      wxGetSingleChoiceIndex(_("Please select how to set wallpaper:"), StripMenuLabel(caption), 5,
-                             choices, this, -1, -1, true, 200, 150);
+  pvWallpaperLayoutDialog chooser(this, StripMenuLabel(caption));
+  const int layout = chooser.ShowModal() == wxID_OK ? chooser.GetSelection() : -1;
   if (layout < 0) {
     SetStatusText(_("Operation has been canceled."), 0);
     return false;

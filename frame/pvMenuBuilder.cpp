@@ -90,9 +90,15 @@ wxBitmap BlankBitmap(int size) {
   return wxBitmap(image);
 }
 
+// A tool's icon, drawn for the bar's content scale factor so that it stays
+// sharp on a HiDPI screen.
+wxBitmap ToolBitmap(wxToolBar* toolBar, const pvToolSpec& tool, int bitmapSize) {
+  return pvGetResourceBitmap(tool.icon, bitmapSize, toolBar->GetContentScaleFactor());
+}
+
 void AddTableTool(wxToolBar* toolBar, const pvToolSpec& tool, int bitmapSize, const wxString& text,
                   const wxBitmap& blank) {
-  const wxBitmap bitmap = blank.IsOk() ? blank : pvGetResourceBitmap(tool.icon, bitmapSize);
+  const wxBitmap bitmap = blank.IsOk() ? blank : ToolBitmap(toolBar, tool, bitmapSize);
   // A toggle tool keeps its own picture when disabled.
   toolBar->AddTool(tool.id, text, bitmap, tool.check ? bitmap : wxNullBitmap,
                    tool.check ? wxITEM_CHECK : wxITEM_NORMAL, text);
@@ -121,7 +127,7 @@ void pvFillToolBar(wxToolBar* toolBar, int bitmapSize, bool withIcons) {
 void pvSetToolBarIcons(wxToolBar* toolBar, int bitmapSize) {
   for (const pvToolSpec& tool : pvToolBarTools()) {
     if (tool.id < 0 || !toolBar->FindById(tool.id)) continue;
-    const wxBitmap bitmap = pvGetResourceBitmap(tool.icon, bitmapSize);
+    const wxBitmap bitmap = ToolBitmap(toolBar, tool, bitmapSize);
     toolBar->SetToolNormalBitmap(tool.id, bitmap);
     if (tool.check) toolBar->SetToolDisabledBitmap(tool.id, bitmap);
   }

@@ -9,8 +9,10 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "print/pvPrintPlacement.h"
+#include "resources/pvResources.h"
 
 pvAlignSelector::pvAlignSelector(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxStripMenuCodes(_("&Align...")), wxDefaultPosition, wxDefaultSize,
@@ -25,10 +27,20 @@ pvAlignSelector::pvAlignSelector(wxWindow* parent)
   const int side = std::max(8, std::min(screen.GetWidth(), screen.GetHeight()) / 15);
   wxPanel* panel = new wxPanel(this);
   wxGridSizer* grid = new wxGridSizer(3, 3, 0, 0);
+  // Each button shows where it puts the picture, drawn for the screen's
+  // scale in a colour that stands out from the button.
+  const double scale = GetContentScaleFactor();
+  const int drawn = std::max(8, side * 3 / 4);
+  const int pixels = std::max(1, int(std::lround(drawn * scale)));
+  const wxColour ink = pvIconInk(panel->GetBackgroundColour());
   for (int id = pvALIGN_LEFT_TOP; id <= pvALIGN_RIGHT_BOTTOM; ++id) {
     wxButton* button = new wxButton(panel, id, wxEmptyString, wxDefaultPosition, wxSize(side, side),
                                     wxBORDER_NONE);
     button->SetMinSize(wxSize(side, side));
+    const int index = id - pvALIGN_LEFT_TOP;
+    const wxImage picture = pvDrawAlignmentImage(index % 3, index / 3, pixels, ink);
+    if (picture.IsOk()) button->SetBitmap(wxBitmap(picture, wxBITMAP_SCREEN_DEPTH, scale));
+    button->SetToolTip(DescribeAlignment(id));
     grid->Add(button, 1, wxEXPAND);
   }
   panel->SetSizer(grid);

@@ -240,6 +240,37 @@ TEST_F(pvFrameDesktopTest, TheWallpaperIsACopyOfTheShownPictureInEachLayout) {
   EXPECT_EQ("Operation has been canceled.", Status());
 }
 
+// The layout list is shown whole: all five layouts at once, as the theme
+// draws its rows, with nothing to scroll.
+TEST_F(pvFrameDesktopTest, TheLayoutListShowsEveryLayoutAtOnce) {
+  const wxString picture = dir.Join("photo.jpg");
+  ASSERT_TRUE(pvWritePicture(picture, 64, 48));
+  ShowPicture(picture);
+  wxTEST_DIALOG(EXPECT_FALSE(frame->Action(pvID_SET_WALLPAPER)),
+                pvExpectDialog<wxSingleChoiceDialog>([](wxSingleChoiceDialog* dialog) {
+                  wxListBox* list = nullptr;
+                  for (wxWindow* child : dialog->GetChildren())
+                    if (!list) list = wxDynamicCast(child, wxListBox);
+                  EXPECT_TRUE(list);
+                  if (!list) return int(wxID_CANCEL);
+                  EXPECT_EQ(5u, list->GetCount());
+                  EXPECT_EQ("Scale to Extend", pvUtf8(list->GetString(4)));
+                  dialog->Show();
+                  EXPECT_TRUE(pvWaitUntil([&] {
+                    return gtk_widget_get_mapped(GTK_WIDGET(list->m_treeview)) &&
+                           gtk_widget_get_allocated_height(GTK_WIDGET(list->m_treeview)) > 1;
+                  }));
+                  pvPumpEvents(100);
+                  GtkAdjustment* rows =
+                      gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(list->GetHandle()));
+                  EXPECT_LE(gtk_adjustment_get_upper(rows), gtk_adjustment_get_page_size(rows))
+                      << "the rows take " << gtk_adjustment_get_upper(rows)
+                      << " pixels, the list shows " << gtk_adjustment_get_page_size(rows);
+                  dialog->Hide();
+                  return int(wxID_CANCEL);
+                }));
+}
+
 TEST_F(pvFrameDesktopTest, ScaleToFitBringsAWidePictureToTheScreensWidth) {
   const wxSize screen = wxGetDisplaySize();
   const wxString picture = dir.Join("wide.png");

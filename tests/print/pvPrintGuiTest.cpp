@@ -2,12 +2,15 @@
 // printing the shown picture, checked on the pages printed to PostScript
 // files and rendered back to pixels.
 
+#include <gtk/gtk.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/module.h>
 #include <wx/printdlg.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "../dialogs/pvDialogExpectations.h"
@@ -17,6 +20,7 @@
 #include "print/pvPreviewFrame.h"
 #include "print/pvPrintPlacement.h"
 #include "pvPrintTestSupport.h"
+#include "resources/pvResources.h"
 
 namespace {
 
@@ -456,4 +460,82 @@ TEST_F(pvPrintTest, TheAlignmentDialogNamesTheSelectionOnceShown) {
     selector->Destroy();
     pvPumpEvents(10);
   }
+}
+
+// What `window` shows on the screen, at the screen's scale, laid over the
+// background of its parent as a theme's flat button is.
+wxImage Rendered(wxWindow* window) {
+  GtkWidget* widget = window->GetHandle();
+  const int scale = gtk_widget_get_scale_factor(widget);
+  GtkAllocation box;
+  gtk_widget_get_allocation(widget, &box);
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width * scale, box.height * scale);
+  cairo_surface_set_device_scale(surface, scale, scale);
+  cairo_t* cr = cairo_create(surface);
+  const wxColour under = window->GetParent()->GetBackgroundColour();
+  cairo_set_source_rgb(cr, under.Red() / 255.0, under.Green() / 255.0, under.Blue() / 255.0);
+  cairo_paint(cr);
+  gtk_widget_draw(widget, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  wxImage image(w, h);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t argb;
+      std::memcpy(&argb, data + y * cairo_image_surface_get_stride(surface) + 4 * x, 4);
+      image.SetRGB(x, y, (argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff);
+    }
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+// The nine position buttons show where each puts the picture: drawn as the
+// screen shows them, a fair share of each stands out from the background,
+// and the drawing's weight moves across and down with the alignment.
+TEST_F(pvPrintTest, ThePositionButtonsShowTheirAlignment) {
+  pvAlignSelector* selector = new pvAlignSelector(frame);
+  selector->Show();
+  ASSERT_TRUE(pvWaitUntil([&] { return gtk_widget_get_mapped(selector->GetHandle()); }));
+  pvPumpEvents();
+  wxPoint2DDouble weight[9];  // where each button's drawing has its weight
+  for (int id = pvALIGN_LEFT_TOP; id <= pvALIGN_RIGHT_BOTTOM; ++id) {
+    SCOPED_TRACE(id);
+    wxWindow* button = selector->FindWindow(id);
+    ASSERT_TRUE(button);
+    const wxImage image = Rendered(button);
+    const wxColour background = button->GetParent()->GetBackgroundColour();
+    long standing = 0;
+    double sumX = 0, sumY = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        const wxColour c(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        if (pvContrastRatio(c, background) < 3.0) continue;
+        ++standing;
+        sumX += x;
+        sumY += y;
+      }
+    ASSERT_GT(standing, image.GetWidth() * image.GetHeight() / 30)
+        << "a blank button on " << background.GetAsString(wxC2S_HTML_SYNTAX);
+    weight[id - pvALIGN_LEFT_TOP] = wxPoint2DDouble(sumX / standing, sumY / standing);
+  }
+  // Across, the left column's weight lies at least a pixel left of the
+  // middle one's and that a pixel left of the right one's; the buttons of a
+  // column agree within half a pixel. Down likewise by rows.
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(pvALIGN_LEFT_TOP + i);
+    const int column = i % 3, row = i / 3;
+    EXPECT_NEAR(weight[column].m_x, weight[i].m_x, 0.5);
+    EXPECT_NEAR(weight[row * 3].m_y, weight[i].m_y, 0.5);
+    if (column > 0) {
+      EXPECT_GT(weight[i].m_x, weight[i - 1].m_x + 1);
+    }
+    if (row > 0) {
+      EXPECT_GT(weight[i].m_y, weight[i - 3].m_y + 1);
+    }
+  }
+  selector->Destroy();
+  pvPumpEvents(10);
 }

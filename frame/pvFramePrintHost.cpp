@@ -16,6 +16,10 @@ FIBITMAP* pvFramePrintHost::GetShownBitmap() const {
   return frame->pictureView ? frame->pictureView->GetBitmap() : nullptr;
 }
 
+FIBITMAP* pvFramePrintHost::DecodeShownPicture(wxSize needed) const {
+  return frame->pictureView ? frame->pictureView->DecodeAgain(needed) : nullptr;
+}
+
 wxString pvFramePrintHost::GetShownLocation() const {
   return frame->pictureView ? frame->pictureView->GetLocation() : wxString();
 }

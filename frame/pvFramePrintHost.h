@@ -17,6 +17,7 @@ class pvFramePrintHost : public pvPrintHost {
   wxWindow* GetMainWindow() const override;
   wxString GetCurrentFile() const override;
   FIBITMAP* GetShownBitmap() const override;
+  FIBITMAP* DecodeShownPicture(wxSize needed) const override;
   wxString GetShownLocation() const override;
   int GetScaleFilter() const override;
   double GetPrintScale() const override;

@@ -24,6 +24,11 @@ class pvPrintHost {
   /// The picture view's working bitmap as it is shown (turned, cropped,
   /// rescaled), not a copy and not owned; null when the view shows none.
   virtual FIBITMAP* GetShownBitmap() const = 0;
+  /// The shown picture decoded again with up to `needed` pixels on each side
+  /// (its own size at most), turned as it is shown; the caller owns it. Null
+  /// when the shown bitmap is already all there is: edited in memory, or
+  /// decoded whole.
+  virtual FIBITMAP* DecodeShownPicture(wxSize needed) const = 0;
   /// The picture view's location: a file path or an archive location.
   virtual wxString GetShownLocation() const = 0;
   /// The "ScaleFilter" setting, a FreeImage filter number.

@@ -36,6 +36,14 @@ int pvPrintOrientation(wxSize picture) {
   return picture.GetHeight() < picture.GetWidth() ? wxLANDSCAPE : wxPORTRAIT;
 }
 
+wxSize pvPrintedPixels(double widthMm, double heightMm, int ppiX, int ppiY, double scale) {
+  if (!(widthMm > 0 && heightMm > 0 && ppiX > 0 && ppiY > 0 && scale > 0)) return wxSize(0, 0);
+  const double width = std::ceil(widthMm / 25.4 * ppiX * scale);
+  const double height = std::ceil(heightMm / 25.4 * ppiY * scale);
+  if (width > 100000 || height > 100000) return wxSize(0, 0);
+  return wxSize(int(width), int(height));
+}
+
 wxSize pvScaledPrintSize(wxSize picture, float scale) {
   // The products are taken in double so that a large picture at a large
   // scale cannot overflow before the check.

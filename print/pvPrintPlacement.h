@@ -43,6 +43,12 @@ int pvPrintOrientation(wxSize picture);
 /// truncated. A side that comes out below 1 makes the size (0, 0).
 wxSize pvScaledPrintSize(wxSize picture, float scale);
 
+/// The printer pixels an area of `widthMm` x `heightMm` holds at `ppiX` x
+/// `ppiY` dots per inch, times `scale`, rounded up; (0, 0), which asks for
+/// the whole picture, for an empty area, a resolution of 0 or a result
+/// beyond 100000 pixels a side.
+wxSize pvPrintedPixels(double widthMm, double heightMm, int ppiX, int ppiY, double scale);
+
 /// Where the picture is drawn, in the unit `margins` is given in: the
 /// picture's `picture` pixels are fitted into the margin rectangle (one
 /// factor for both sides, the largest that fits), centred there with the

@@ -41,6 +41,21 @@ pvPrintout::pvPrintout(std::shared_ptr<pvPrintHost> host, const wxPageSetupDialo
 
 pvPrintout::~pvPrintout() {
   if (rescaled) FreeImage_Unload(rescaled);
+  if (printed) FreeImage_Unload(printed);
+}
+
+wxSize pvPrintout::PixelsThePageTakes() const {
+  int ppiX = 0, ppiY = 0, pageWidthMm = 0, pageHeightMm = 0;
+  GetPPIPrinter(&ppiX, &ppiY);
+  // The page as the printer has it, turned as it prints.
+  GetPageSizeMM(&pageWidthMm, &pageHeightMm);
+  if (!pageSetup) return wxSize(0, 0);
+  const wxPoint topLeft = pageSetup->GetMarginTopLeft();
+  const wxPoint bottomRight = pageSetup->GetMarginBottomRight();
+  const double widthMm = pageWidthMm - topLeft.x - bottomRight.x;
+  const double heightMm = pageHeightMm - topLeft.y - bottomRight.y;
+  const double scale = std::max(1.0, host ? host->GetPrintScale() : 1.0);
+  return pvPrintedPixels(widthMm, heightMm, ppiX, ppiY, scale);
 }
 
 bool pvPrintout::OnBeginDocument(int startPage, int endPage) {
@@ -57,6 +72,12 @@ bool pvPrintout::OnPrintPage(int page) {
   if (page == 0) return true;
   FIBITMAP* bitmap = host ? host->GetShownBitmap() : nullptr;
   if (!bitmap || !pageSetup) return true;
+  // The view holds the picture decoded for the screen; paper takes far more
+  // pixels. The preview, drawn on the screen, keeps the view's.
+  if (!IsPreview()) {
+    if (!printed) printed = host->DecodeShownPicture(PixelsThePageTakes());
+    if (printed) bitmap = printed;
+  }
   const int w = int(FreeImage_GetWidth(bitmap));
   const int h = int(FreeImage_GetHeight(bitmap));
   if (w <= 0 || h <= 0) return true;

@@ -30,8 +30,14 @@ class pvPrintout : public wxPrintout {
  private:
   std::shared_ptr<pvPrintHost> host;
   const wxPageSetupDialogData* pageSetup;
+  // The printer's pixels the area inside the margins holds, times the print
+  // scale when it enlarges.
+  wxSize PixelsThePageTakes() const;
+
   // The last copy rescaled by the print scale; owned.
   FIBITMAP* rescaled = nullptr;
+  // The shown picture decoded again for the printer; owned.
+  FIBITMAP* printed = nullptr;
   wxImage pageImage;
 };
 

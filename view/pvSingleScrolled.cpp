@@ -113,6 +113,28 @@ FIBITMAP* pvSingleScrolled::Fetch(int width, int height, int rotation, int fast,
   return turned;
 }
 
+FIBITMAP* pvSingleScrolled::DecodeAgain(wxSize needed) const {
+  pvApp& app = wxGetApp();
+  if (!bitmap || location.empty() || app.IsModified() || !selection.IsEmpty()) return nullptr;
+  const wxSize original = GetOriginalSize(true);
+  if (original.GetWidth() <= bitmapWidth && original.GetHeight() <= bitmapHeight) return nullptr;
+  // A request as large as the picture on either side is the whole picture.
+  if (needed.GetWidth() >= original.GetWidth() || needed.GetHeight() >= original.GetHeight())
+    needed = wxSize(0, 0);
+  FIBITMAP* decoded = LoadFiBitmap(location, inArchive, needed.GetWidth(), needed.GetHeight(), 0);
+  if (!decoded) return nullptr;
+  FIBITMAP* turned =
+      pvRotateQuarterTurns(decoded, app.settings.fixedRotation ? app.settings.rotation : 0);
+  if (turned != decoded) FreeImage_Unload(decoded);
+  // Nothing gained: the caller keeps using the working bitmap.
+  if (turned && int(FreeImage_GetWidth(turned)) <= bitmapWidth &&
+      int(FreeImage_GetHeight(turned)) <= bitmapHeight) {
+    FreeImage_Unload(turned);
+    return nullptr;
+  }
+  return turned;
+}
+
 void pvSingleScrolled::ReplaceBitmap(FIBITMAP* replacement) {
   if (bitmap && bitmap != replacement) FreeImage_Unload(bitmap);
   bitmap = replacement;

@@ -92,6 +92,12 @@ class pvSingleScrolled : public wxScrolledWindow {
   bool IsInArchive() const { return inArchive; }
   /// The working bitmap itself (not a copy; the view keeps it), or null.
   FIBITMAP* GetBitmap() const { return bitmap; }
+  /// The shown picture decoded anew with up to `needed` pixels on each side
+  /// (0 x 0: whole), turned as shown, for uses that need more pixels than
+  /// the screen (printing); owned by the caller. Null when the working
+  /// bitmap already holds all the picture has (edited in memory, cropped,
+  /// decoded whole) or the decode fails.
+  FIBITMAP* DecodeAgain(wxSize needed) const;
   /// The original-size marker when `useMarker` and present, else the working
   /// bitmap's size.
   wxSize GetOriginalSize(bool useMarker) const;

@@ -9,6 +9,7 @@
 #include <wx/module.h>
 #include <wx/printdlg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -339,6 +340,33 @@ TEST_F(pvPrintPsTest, ACroppedPictureIsPrintedAsShown) {
   ASSERT_TRUE(PrintAndLocate(&where));
   EXPECT_TRUE(
       SamePlace(ExpectedFraction(frame->pageSetupData, wxSize(200, 400), 1.0f, 6111), where, 0.01));
+}
+
+// The view decodes a photo for the screen; the printer gets the picture's
+// own pixels, as many as the page takes.
+TEST_F(pvPrintPsTest, APhotoIsPrintedFromItsOwnPixelsNotTheScreensDecode) {
+  // Portrait: the toolkit's PostScript output turns landscape pages off the paper.
+  ShowPicture(Picture("photo.jpg", 1800, 2400));
+  ASSERT_LT(FreeImage_GetHeight(frame->pictureView->GetBitmap()), 2400u);
+  wxRect2DDouble where;
+  ASSERT_TRUE(PrintAndLocate(&where));
+
+  const wxString pdf = dir.Join("page.pdf");
+  wxArrayString out, err;
+  ASSERT_EQ(
+      0, wxExecute(wxString::Format("ps2pdf \"%s\" \"%s\"", output, pdf), out, err, wxEXEC_SYNC));
+  out.clear();
+  ASSERT_EQ(0, wxExecute(wxString::Format("pdfimages -list \"%s\"", pdf), out, err, wxEXEC_SYNC));
+  // "page num type width height ...", a rule, then one line per image.
+  ASSERT_GE(out.size(), 3u);
+  wxArrayString fields = wxSplit(out[2].Strip(wxString::both), ' ');
+  fields.erase(std::remove(fields.begin(), fields.end(), wxString()), fields.end());
+  ASSERT_GE(fields.size(), 5u) << pvUtf8(out[2]);
+  const wxSize embedded(wxAtoi(fields[3]), wxAtoi(fields[4]));
+  EXPECT_EQ(wxSize(1800, 2400), embedded) << embedded.x << "x" << embedded.y;
+  // The view still shows its own decode, and nothing was marked changed.
+  EXPECT_LT(FreeImage_GetHeight(frame->pictureView->GetBitmap()), 2400u);
+  EXPECT_FALSE(wxGetApp().IsModified());
 }
 
 // The desktop's own printing (GTK): dialogs answered by the test.

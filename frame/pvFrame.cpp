@@ -467,7 +467,10 @@ void pvFrame::SetThumbnailPanel(bool show) {
   thumbnailShown = show;
   if (show) {
     rightSplitter->SplitHorizontally(pictureView, thumbnailPanel, kLowerPaneHeight);
-    leftSplitter->SetSashGravity(1.0);
+    // The thumbnails keep their height when the window changes size, the
+    // picture takes the difference; so also when the panes come back while
+    // the window is still on its way out of a full screen.
+    rightSplitter->SetSashGravity(1.0);
   } else {
     rightSplitter->Unsplit(thumbnailPanel);
   }

@@ -8,6 +8,7 @@
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include "app/pvApp.h"
@@ -241,14 +242,62 @@ bool pvFrame::Locate(const wxString& path) {
   return shown;
 }
 
+namespace {
+
+// Minimize on a window not shown yet: the size it was given while hidden,
+// asked for again once the window is on the screen; iconified once the
+// window system has answered that request.
+struct pvIconizeWhenMapped {
+  pvFrame* frame;
+  wxSize size;
+};
+
+void DeleteIconizeRequest(gpointer data, GClosure*) {
+  delete static_cast<pvIconizeWhenMapped*>(data);
+}
+
+gboolean IconizeWhenSized(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  const pvIconizeWhenMapped asked = *static_cast<pvIconizeWhenMapped*>(data);
+  // Frees `data`.
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(IconizeWhenSized), data);
+  asked.frame->Iconize(true);
+  return FALSE;
+}
+
+gboolean SizeWhenMapped(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* asked = new pvIconizeWhenMapped(*static_cast<pvIconizeWhenMapped*>(data));
+  // Frees `data`.
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(SizeWhenMapped), data);
+  g_signal_connect_data(widget, "configure-event", G_CALLBACK(IconizeWhenSized), asked,
+                        DeleteIconizeRequest, GConnectFlags(0));
+  // The toolkit's own record of the size may already say so while the
+  // window is smaller: it is asked for in two steps so that it is sent.
+  asked->frame->SetSize(asked->size - wxSize(1, 1));
+  asked->frame->SetSize(asked->size);
+  return FALSE;
+}
+
+}  // namespace
+
 void pvFrame::Minimize(bool toTray) {
   if (toTray && trayIcon) {
     trayIcon->SetIcon(frameIcon, "Pictova");
     Hide();
     return;
   }
-  Iconize(true);
-  if (!IsShown()) Show();
+  if (IsShown()) {
+    Iconize(true);
+    return;
+  }
+  // A window that goes to the screen iconified never gets the size it was
+  // given while hidden: a window manager keeps it at its natural (smallest)
+  // size, and a size asked for while it is iconic is lost too. So it is
+  // shown normally first, given its size again once it is on the screen
+  // and iconified then.
+  auto* asked = new pvIconizeWhenMapped{this, GetSize()};
+  Show();
+  g_signal_connect_data(GetHandle(), "map-event", G_CALLBACK(SizeWhenMapped), asked,
+                        DeleteIconizeRequest, GConnectFlags(0));
 }
 
 // ---------------------------------------------------------------------------
@@ -467,7 +516,10 @@ void pvFrame::SetThumbnailPanel(bool show) {
   thumbnailShown = show;
   if (show) {
     rightSplitter->SplitHorizontally(pictureView, thumbnailPanel, kLowerPaneHeight);
-    leftSplitter->SetSashGravity(1.0);
+    // The thumbnails keep their height when the window changes size, the
+    // picture takes the difference; so also when the panes come back while
+    // the window is still on its way out of a full screen.
+    rightSplitter->SetSashGravity(1.0);
   } else {
     rightSplitter->Unsplit(thumbnailPanel);
   }

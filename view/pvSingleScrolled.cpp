@@ -94,6 +94,7 @@ wxEND_EVENT_TABLE()
 }
 
 pvSingleScrolled::~pvSingleScrolled() {
+  CancelNormalGeometry();
   cursorTimer.Stop();
   sharpenTimer.Stop();
   if (bitmap) FreeImage_Unload(bitmap);
@@ -579,12 +580,39 @@ void pvSingleScrolled::EnableOpacityCommand(bool enable) {
   if (contextMenu && contextMenu->FindItem(pvID_OPACITY)) contextMenu->Enable(pvID_OPACITY, enable);
 }
 
+void pvSingleScrolled::GiveNormalGeometryLater() {
+  CancelNormalGeometry();
+  auto left = +[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
+    if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
+        !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN)) {
+      auto* view = static_cast<pvSingleScrolled*>(data);
+      view->CancelNormalGeometry();
+      pvFrame* main = view->frame;
+      main->SetSize(kNormalFrameSize);
+      main->Centre(wxBOTH);
+      // Asked for after the size and position: a manager that is still
+      // taking the window out of the full screen does not maximise it.
+      main->CallAfter([main] { main->Maximize(); });
+    }
+    return FALSE;
+  };
+  normalGeometryHandler =
+      g_signal_connect(frame->GetHandle(), "window-state-event", G_CALLBACK(left), this);
+}
+
+void pvSingleScrolled::CancelNormalGeometry() {
+  if (normalGeometryHandler && frame && frame->GetHandle())
+    g_signal_handler_disconnect(frame->GetHandle(), normalGeometryHandler);
+  normalGeometryHandler = 0;
+}
+
 void pvSingleScrolled::SetFullScreen(bool on) {
   pvApp& app = wxGetApp();
   app.viewReady = false;
   if (frame) {
     ReAddBody(on ? 0 : 2);
     if (on) {
+      CancelNormalGeometry();
       frame->ShowFullScreen(true, wxFULLSCREEN_ALL);
       UnsplitPanes();
       SetBackgroundColour(*wxBLACK);
@@ -595,21 +623,36 @@ void pvSingleScrolled::SetFullScreen(bool on) {
       if (frame->CanSetTransparent()) frame->SetTransparent(255);
       if (contextMenu && contextMenu->FindItem(pvID_FULLSCREEN_STATUS_BAR))
         contextMenu->Destroy(pvID_FULLSCREEN_STATUS_BAR);
-      if (app.initState == kFullScreenInitState) {
-        // The window has never been shown normally: it has no normal
-        // geometry of its own to go back to, nor panes, so it gets those
-        // of an ordinary start before it is maximised.
+      GdkWindow* native = gtk_widget_get_window(frame->GetHandle());
+      if (app.initState == kFullScreenInitState && native &&
+          (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN)) {
+        // A window manager holds the full screen. The window was mapped in
+        // it and has no normal geometry: leaving shows it at its natural
+        // (smallest) size, and a size asked for while the manager still
+        // holds the full screen, or while the window is hidden, is lost.
+        // The panes come back at once; the geometry of an ordinary start
+        // is given once the manager reports the full screen left.
+        app.initState = 0;
+        frame->ShowFullScreen(false);
+        RestorePanes();
+        frame->ShowPanels(true, false);
+        GiveNormalGeometryLater();
+      } else if (app.initState == kFullScreenInitState) {
+        // The toolkit emulates the full screen (no window manager). The
+        // window has never been shown normally: it has no normal geometry
+        // of its own to go back to, nor panes, so it gets those of an
+        // ordinary start.
         frame->Hide();
         frame->ShowFullScreen(false);
         frame->SetSize(kNormalFrameSize);
         RestorePanes();
         frame->ShowPanels(true, false);
         frame->Show();
-        // Leaving a full screen the toolkit had to emulate (no window
-        // manager) leaves the window where the emulation put it, off by the
-        // opposite of the position the toolkit believes it has, so it is
-        // centred at the window system's level; a window manager then
-        // maximises it.
+        // Leaving a full screen the toolkit had to emulate leaves the window
+        // where the emulation put it, off by the opposite of the position
+        // the toolkit believes it has, so it is centred at the window
+        // system's level; a window manager that cannot hold a full screen
+        // then maximises it.
         frame->Centre(wxBOTH);
         if (GdkWindow* window = gtk_widget_get_window(frame->GetHandle())) {
           const wxPoint at = frame->GetPosition();

@@ -199,6 +199,12 @@ class pvSingleScrolled : public wxScrolledWindow {
   void ReAddBody(int border);
   void UnsplitPanes();
   void RestorePanes();
+  // Leaving a full screen a window manager holds, for a window that was
+  // never shown normally: the geometry of an ordinary start (normal size,
+  // centred, maximised), given when the manager reports the full screen
+  // left; cancelled by entering full screen again.
+  void GiveNormalGeometryLater();
+  void CancelNormalGeometry();
   void EnableOpacityCommand(bool enable);
   // The full-screen status-bar item, before the popup menu's last separator.
   void InsertStatusBarItem();
@@ -240,6 +246,7 @@ class pvSingleScrolled : public wxScrolledWindow {
     bool vertical;
   };
   std::vector<pvUnsplitPane> unsplitPanes;
+  unsigned long normalGeometryHandler = 0;  // see GiveNormalGeometryLater
   pvWheelAccumulator wheel;
   bool leftPressed = false;  // the left button went down in this window
   int toolItems = 0;         // external-tool items in the popup menu

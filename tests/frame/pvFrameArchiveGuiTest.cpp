@@ -204,6 +204,33 @@ TEST_F(pvFrameArchiveTest, MovesAndTheShowStayInsideTheArchive) {
   EXPECT_TRUE(frame->archiveShown);
 }
 
+TEST_F(pvFrameArchiveTest, TheThumbnailsComeBackAtTheirHeightAfterAShow) {
+  ShowFrame();
+  Open(SampleZip());
+  ASSERT_TRUE(WaitForPicture());
+  frame->SetThumbnailPanel(true);
+  const auto thumbnailHeight = [&] { return frame->thumbnailPanel->GetSize().GetHeight(); };
+  ASSERT_TRUE(pvWaitUntil([&] { return thumbnailHeight() >= 190; }));
+  const wxSize normal = frame->GetSize();
+
+  pvApp& app = wxGetApp();
+  app.settings.slideShowInterval = 0;
+  app.settings.slideShowRepeat = false;
+  app.executingCommand = true;
+  EXPECT_TRUE(frame->Action(pvID_SLIDE_SHOW));
+  app.executingCommand = false;
+  ASSERT_TRUE(pvWaitUntil([&] { return !frame->slideShowRunning; }));
+  ASSERT_FALSE(frame->IsFullScreen());
+  // A window manager gives the normal size back a moment later; the pane
+  // must keep its height through that, not be squeezed to a strip.
+  EXPECT_TRUE(pvWaitUntil([&] { return frame->GetSize() == normal; }));
+  pvPumpEvents(300);
+  EXPECT_TRUE(frame->rightSplitter->IsSplit());
+  EXPECT_GE(thumbnailHeight(), 190);
+  EXPECT_LE(thumbnailHeight(), 210);
+  frame->SetThumbnailPanel(false);
+}
+
 TEST_F(pvFrameArchiveTest, AFolderFillsTheThumbnailsAndAThumbnailSelectsItsMember) {
   Open(SampleZip());
   ASSERT_TRUE(WaitForPicture());

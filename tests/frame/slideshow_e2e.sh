@@ -42,14 +42,25 @@ echo "show lasted ${span} ms"
 [ "${span:-0}" -ge 3500 ] || { echo "FAIL: the pictures did not stay an interval each"; fail=1; }
 if ! kill -0 "$pid" 2>/dev/null; then echo "FAIL: the program ended with the show"; fail=1; fi
 # The show left the full screen it started in: the ordinary window, whole and
-# on the screen.
-sleep 0.5
+# on the screen; a window manager maximises it (it takes a moment there).
+sleep 1
 geometry=$(xwininfo -root -tree | awk '$2 == "\"Pictova\":" {print $(NF-1); exit}')
 echo "window after the show: $geometry"
-case "$geometry" in
-  1000x618+[0-9]*+[0-9]*) ;;
-  *) echo "FAIL: expected the 1000x618 window on the screen"; fail=1 ;;
-esac
+if [ -n "${PV_WINDOW_MANAGER:-}" ]; then
+  id=$(xwininfo -root -tree | awk '$2 == "\"Pictova\":" {print $1; exit}')
+  state=$(xprop -id "$id" _NET_WM_STATE 2>/dev/null)
+  echo "state: $state"
+  case "$state" in
+    *FULLSCREEN*) echo "FAIL: still in full screen"; fail=1 ;;
+    *MAXIMIZED_VERT*MAXIMIZED_HORZ* | *MAXIMIZED_HORZ*MAXIMIZED_VERT*) ;;
+    *) echo "FAIL: expected the window maximised"; fail=1 ;;
+  esac
+else
+  case "$geometry" in
+    1000x618+[0-9]*+[0-9]*) ;;
+    *) echo "FAIL: expected the 1000x618 window on the screen"; fail=1 ;;
+  esac
+fi
 
 kill -TERM "$pid" 2>/dev/null
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -244,6 +244,9 @@ bool pvFrame::Locate(const wxString& path) {
 
 namespace {
 
+// What a window manager's frame may take of a window's size, at most.
+constexpr int kFrameAllowance = 80;
+
 // Minimize on a window not shown yet: the size it was given while hidden,
 // asked for again once the window is on the screen; iconified once the
 // window system has answered that request.
@@ -256,8 +259,14 @@ void DeleteIconizeRequest(gpointer data, GClosure*) {
   delete static_cast<pvIconizeWhenMapped*>(data);
 }
 
-gboolean IconizeWhenSized(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+gboolean IconizeWhenSized(GtkWidget* widget, GdkEventConfigure* configure, gpointer data) {
   const pvIconizeWhenMapped asked = *static_cast<pvIconizeWhenMapped*>(data);
+  // Other requests answered meanwhile (the move that centres the window)
+  // bring configure events of their own; only the size counts, less what a
+  // window manager's frame takes of it.
+  if (configure && (configure->width < asked.size.GetWidth() - kFrameAllowance ||
+                    configure->height < asked.size.GetHeight() - kFrameAllowance))
+    return FALSE;
   // Frees `data`.
   g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(IconizeWhenSized), data);
   asked.frame->Iconize(true);

@@ -90,7 +90,33 @@ std::string Resolved(const std::string& path) {
   return result;
 }
 
+// A palette copy of a truecolour `bitmap` for a format that holds nothing
+// deeper than 8 bits a pixel (GIF); null when `fif` takes `bitmap` as it is
+// or no palette picture either.
+FIBITMAP* PaletteCopy(FIBITMAP* bitmap, FREE_IMAGE_FORMAT fif) {
+  if (FreeImage_GetImageType(bitmap) != FIT_BITMAP) return nullptr;
+  const int bpp = int(FreeImage_GetBPP(bitmap));
+  if (bpp <= 8 || FreeImage_FIFSupportsExportBPP(fif, bpp) ||
+      !FreeImage_FIFSupportsExportBPP(fif, 8))
+    return nullptr;
+  FIBITMAP* rgb = bpp == 24 ? bitmap : FreeImage_ConvertTo24Bits(bitmap);
+  if (!rgb) return nullptr;
+  // Wu's quantiser: the best of the library's two on photographs and
+  // drawings alike, and it keeps a picture of few colours exact.
+  FIBITMAP* reduced = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
+  if (rgb != bitmap) FreeImage_Unload(rgb);
+  return reduced;
+}
+
 }  // namespace
+
+bool pvSaveReducesColours(FIBITMAP* bitmap, int fif) {
+  if (!bitmap || fif < 0 || FreeImage_GetImageType(bitmap) != FIT_BITMAP) return false;
+  const FREE_IMAGE_FORMAT format = FREE_IMAGE_FORMAT(fif);
+  const int bpp = int(FreeImage_GetBPP(bitmap));
+  return bpp > 8 && !FreeImage_FIFSupportsExportBPP(format, bpp) &&
+         FreeImage_FIFSupportsExportBPP(format, 8);
+}
 
 pvSaveResult pvSaveBitmapFile(FIBITMAP* bitmap, int format, const wxString& path,
                               const wxString& timesFrom, int* errorOut) {
@@ -103,6 +129,12 @@ pvSaveResult pvSaveBitmapFile(FIBITMAP* bitmap, int format, const wxString& path
   if (!bitmap || path.empty()) return finish(pvSaveResult::failed);
   if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(fif))
     return finish(pvSaveResult::noWriter);
+  FIBITMAP* const palette = PaletteCopy(bitmap, fif);
+  if (palette) {
+    const pvSaveResult result = pvSaveBitmapFile(palette, format, path, timesFrom, &error);
+    FreeImage_Unload(palette);
+    return finish(result);
+  }
   const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
   if (!FreeImage_FIFSupportsExportType(fif, type) ||
       (type == FIT_BITMAP && !FreeImage_FIFSupportsExportBPP(fif, int(FreeImage_GetBPP(bitmap)))))

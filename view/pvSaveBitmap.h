@@ -26,8 +26,10 @@ enum class pvSaveResult {
 /// Writes `bitmap` (rows in the library's bottom-up order) as format `fif`
 /// with the format's default settings to `path`, replacing the file there;
 /// a symbolic link stays a link and the file it names is replaced. When
-/// `timesFrom` names a file, the new file gets its modification time. The
-/// errno of a system failure goes to `error`.
+/// `timesFrom` names a file, the new file gets its modification time. A
+/// format that holds only palette pictures (GIF) gets a truecolour picture
+/// reduced to 256 colours (pvSaveReducesColours). The errno of a system
+/// failure goes to `error`.
 pvSaveResult pvSaveBitmapFile(FIBITMAP* bitmap, int fif, const wxString& path,
                               const wxString& timesFrom, int* error);
 
@@ -37,6 +39,10 @@ pvSaveResult pvSaveBitmapFile(FIBITMAP* bitmap, int fif, const wxString& path,
 /// its errno in `*writeError`, or when the library refused the picture,
 /// with `*writeError` 0.
 bool pvSaveBitmapToDescriptor(FIBITMAP* bitmap, int fif, int fd, int flags, int* writeError);
+
+/// Whether saving `bitmap` as format `fif` reduces it to a palette of 256
+/// colours (a truecolour picture as GIF), which the user is told first.
+bool pvSaveReducesColours(FIBITMAP* bitmap, int fif);
 
 /// A status-bar text saying why saving `path` failed; empty for done.
 /// Translated.

@@ -40,7 +40,11 @@ bool pvSingleScrolled::SavePicture(const wxString& path, bool confirm) {
       SetStatus(0, cancelled);
       return false;
     }
-    if (!Confirm(quality)) {
+    const wxString reduced =
+        pvSaveReducesColours(bitmap, format)
+            ? _("This format holds at most 256 colours: the picture will be reduced to them.\n")
+            : wxString();
+    if (!Confirm(reduced + quality)) {
       SetStatus(0, cancelled);
       return false;
     }

@@ -92,6 +92,43 @@ TEST(pvSaveBitmapTest, WritesEveryWritableFormatThatReadsBackWithTheSamePixels) 
   EXPECT_FALSE(HasTemporary(dir.Path()));
 }
 
+// GIF holds 256 colours at most: a truecolour picture is reduced to them,
+// as editors do, instead of being refused; one of few colours stays exact.
+TEST(pvSaveBitmapTest, AGifGetsThePictureReducedToAPalette) {
+  pvTempDir dir;
+  struct Case {
+    const char* name;
+    unsigned bpp;
+  } cases[] = {{"rgb.gif", 24}, {"alpha.gif", 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap picture = Pattern(40, 30, c.bpp);
+    EXPECT_TRUE(pvSaveReducesColours(picture.get(), FIF_GIF));
+    EXPECT_FALSE(pvSaveReducesColours(picture.get(), FIF_PNG));
+    const wxString path = dir.Join(c.name);
+    int error = -1;
+    ASSERT_EQ(pvSaveResult::done,
+              pvSaveBitmapFile(picture.get(), FIF_GIF, path, wxString(), &error));
+    Bitmap back = Load(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(8u, FreeImage_GetBPP(back.get()));
+    EXPECT_EQ(40u, FreeImage_GetWidth(back.get()));
+    EXPECT_EQ(30u, FreeImage_GetHeight(back.get()));
+  }
+  // Four colours come back as they were.
+  Bitmap few(FreeImage_Allocate(16, 16, 24));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      RGBQUAD colour{BYTE(x < 8 ? 255 : 0), BYTE(y < 8 ? 255 : 0), 40, 0};
+      FreeImage_SetPixelColor(few.get(), unsigned(x), unsigned(y), &colour);
+    }
+  const wxString path = dir.Join("few.gif");
+  ASSERT_EQ(pvSaveResult::done, pvSaveBitmapFile(few.get(), FIF_GIF, path, wxString(), nullptr));
+  Bitmap back24(FreeImage_ConvertTo24Bits(Load(path).get()));
+  EXPECT_TRUE(SamePixels(few.get(), back24.get()));
+  EXPECT_FALSE(HasTemporary(dir.Path()));
+}
+
 TEST(pvSaveBitmapTest, ReplacingKeepsPermissionsLinksAndTakesTheShownFilesTime) {
   pvTempDir dir;
   const wxString target = dir.Join("shown.png"), link = dir.Join("link.png");
@@ -129,10 +166,11 @@ TEST(pvSaveBitmapTest, ARefusedSaveLeavesTheFileThereUntouchedAndSaysWhy) {
   const std::string before = pvReadFile(existing);
   Bitmap alpha = Pattern(8, 8, 32);
   int error = 0;
-  // GIF holds 8 bits a pixel at most; the JPEG writer refuses an alpha
-  // channel only once it runs.
+  // No format of ours holds floating-point colours but TIFF and the HDR
+  // ones; the JPEG writer refuses an alpha channel only once it runs.
+  Bitmap floats(FreeImage_AllocateT(FIT_RGBF, 8, 8));
   EXPECT_EQ(pvSaveResult::unsupportedDepth,
-            pvSaveBitmapFile(alpha.get(), FIF_GIF, existing, wxString(), &error));
+            pvSaveBitmapFile(floats.get(), FIF_GIF, existing, wxString(), &error));
   EXPECT_NE(pvSaveResult::done,
             pvSaveBitmapFile(alpha.get(), FIF_JPEG, existing, wxString(), &error));
   EXPECT_EQ(pvSaveResult::noWriter,

@@ -2,6 +2,9 @@
 // the editor the desktop knows, the wallpaper and the background colour.
 
 #include <glib.h>
+
+#include <algorithm>
+
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
 #include <wx/display.h>
@@ -22,6 +25,7 @@
 #include "frame/pvMenuTable.h"
 #include "frame/pvToolCommand.h"
 #include "frame/pvWallpaperLayoutDialog.h"
+#include "view/pvSaveBitmap.h"
 #include "view/pvSingleScrolled.h"
 
 namespace {
@@ -170,7 +174,12 @@ bool pvFrame::SetWallpaper() {
     return false;
   }
 
-  bool rescaled = false;
+  FIBITMAP* shown = pictureView->GetBitmap();
+  if (!shown) {
+    SetStatusText(_("Please select a picture."), 0);
+    return false;
+  }
+  double factor = 1.0;
   if (layout == pvDesktopBackground::ScaleToFit || layout == pvDesktopBackground::ScaleToExtend) {
     const wxSize picture = pictureView->GetOriginalSize(false);
     const wxSize screen = wxGetDisplaySize();
@@ -180,28 +189,49 @@ bool pvFrame::SetWallpaper() {
       const long fy = long(picture.GetHeight()) * 10000 / screen.GetHeight();
       const long r =
           layout == pvDesktopBackground::ScaleToFit ? std::max(fx, fy) : std::min(fx, fy);
-      if (r > 0) rescaled = pictureView->Rescale(10000.0 / double(r));
+      if (r > 0) factor = 10000.0 / double(r);
     }
   }
 
   // A copy of our own, so that the wallpaper outlives the picture being
-  // moved, renamed or deleted.
+  // moved, renamed or deleted. It is made beside the view's picture, which
+  // stays as it is: a scaled wallpaper is no edit of the picture.
   const wxString folder = pvPathFromBytes(std::string(g_get_user_data_dir())) + "/pictova";
   g_mkdir_with_parents(pvPathBytes(folder).c_str(), 0700);
   const wxString file = pvDesktopBackground::NextWallpaperFile(folder);
-  bool set = pictureView->SavePicture(file, false);
-  if (set) {
-    wxString error;
-    set = background.SetWallpaper(file, layout, error);
+  FIBITMAP* copy = nullptr;
+  if (factor == 1.0) {
+    copy = FreeImage_Clone(shown);
+  } else {
+    const int width = std::max(1, int(FreeImage_GetWidth(shown) * factor));
+    const int height = std::max(1, int(FreeImage_GetHeight(shown) * factor));
+    const int filter = std::clamp(app.settings.scaleFilter, pvSettings::kMinScaleFilter,
+                                  pvSettings::kMaxScaleFilter);
+    copy = FreeImage_Rescale(shown, width, height, FREE_IMAGE_FILTER(filter));
+  }
+  int error = 0;
+  pvSaveResult saved = pvSaveResult::failed;
+  if (copy) {
+    // Our rows are stored top first; the library writes them bottom up.
+    FreeImage_FlipVertical(copy);
+    saved = pvSaveBitmapFile(copy, GetImageFormat(file, false), file, wxString(), &error);
+    FreeImage_Unload(copy);
+  }
+  bool set = saved == pvSaveResult::done;
+  if (!set) {
+    SetStatusText(pvSaveResultText(saved, file, error), 0);
+    wxBell();
+  } else {
+    wxString failure;
+    set = background.SetWallpaper(file, layout, failure);
     if (set) {
       pvDesktopBackground::RemoveOtherWallpaperFiles(folder, file);
       SetStatusText(wxString::Format(_("%s is the desktop wallpaper now."), dirCtrl->GetFilePath()),
                     0);
     } else {
-      SetStatusText(error, 0);
+      SetStatusText(failure, 0);
     }
   }
-  if (rescaled) pictureView->Zoom(app.settings.fixedStyle, true);
   return set;
 }
 

@@ -289,6 +289,11 @@ TEST_F(pvFrameDesktopTest, ScaleToFitBringsAWidePictureToTheScreensWidth) {
   pvBitmapPtr copy(LoadFiBitmap(files[0], false, 0, 0, 0));
   ASSERT_TRUE(copy);
   EXPECT_EQ(unsigned(screen.GetWidth()), FreeImage_GetWidth(copy.get()));
+  // The view still shows the picture itself, unedited: Save would
+  // otherwise write the screen-size copy over it.
+  ASSERT_TRUE(frame->pictureView->GetBitmap());
+  EXPECT_EQ(unsigned(screen.GetWidth() * 2), FreeImage_GetWidth(frame->pictureView->GetBitmap()));
+  EXPECT_FALSE(wxGetApp().IsModified());
 }
 
 // The toolkit's colour dialog is GTK's colour selection dialog, whose API is

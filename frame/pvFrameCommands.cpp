@@ -94,7 +94,9 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
     case pvID_ZOOM_OUT:
       return Zoom(-1000, false);
     case pvID_ZOOM_100:
-      return Zoom(pvZOOM_ORIGINAL, true);
+      // The view asks the loader for the full picture of a reduced decode
+      // itself, so the window stays responsive while it is decoded.
+      return Zoom(pvZOOM_ORIGINAL, false);
     case pvID_ZOOM_FIT:
       return Zoom(pvZOOM_FIT, false);
     case pvID_ZOOM_EXTEND:
@@ -476,7 +478,13 @@ bool pvFrame::EditFavorite() {
 }
 
 bool pvFrame::SetZoomStyle(int id, int style) {
-  wxGetApp().settings.fixedStyle = style;
+  pvSettings& settings = wxGetApp().settings;
+  settings.fixedStyle = style;
+  // The fixed scale is the one shown when it is chosen, against the
+  // picture's original size, so that every picture shows at it.
+  if (style == pvZOOM_FIXED_SCALE && pictureView && pictureView->displayImage.IsOk() &&
+      pictureView->ShownScale() > 0)
+    settings.scale = pictureView->ShownScale();
   CheckMenuItem(id, true);
   return true;
 }

@@ -17,6 +17,7 @@ constexpr int kLastMenuCommand = 6106;
 // clang-format off
 wxBEGIN_EVENT_TABLE(pvScrollHandler, wxEvtHandler)
   EVT_KEY_DOWN(pvScrollHandler::OnKeyDown)
+  EVT_CHAR(pvScrollHandler::OnChar)
   EVT_LEFT_DCLICK(pvScrollHandler::OnDoubleClick)
   EVT_MIDDLE_UP(pvScrollHandler::OnMiddleUp)
   EVT_MENU_RANGE(kFirstMenuCommand, kLastMenuCommand, pvScrollHandler::OnMenu)
@@ -48,6 +49,14 @@ void pvScrollHandler::OnKeyDown(wxKeyEvent& event) {
   // With a modifier these keys mean something else to the window (or to
   // nobody); only the plain keys are ours.
   const int id = event.HasAnyModifiers() ? 0 : pvPaneKeyCommand(event.GetKeyCode(), pageKeysStep);
+  if (!id || !Send(id)) event.Skip();
+}
+
+void pvScrollHandler::OnChar(wxKeyEvent& event) {
+  // Only a key that neither the window nor an accelerator took types a
+  // character; Shift is how many keyboards type these, Ctrl and Alt are not.
+  const bool plain = (event.GetModifiers() & ~wxMOD_SHIFT) == 0;
+  const int id = plain ? pvPaneCharCommand(int(event.GetUnicodeKey())) : 0;
   if (!id || !Send(id)) event.Skip();
 }
 

@@ -11,7 +11,9 @@ class wxWindow;
 /// each of them, it sees their events before their own tables and sends the
 /// keypad's zoom keys, Escape, a left double click, a middle click and the
 /// commands of their popup menus to the dispatcher; on the trees also Page Up
-/// and Page Down, which step through the folder. Whatever the dispatcher
+/// and Page Down, which step through the folder. The View menu's zoom
+/// characters ("+", "-", "*", "/", "\\") that no accelerator took, because
+/// the keyboard types them with Shift, are sent as those commands too. Whatever the dispatcher
 /// does not take goes on to the window. GUI thread only.
 class pvScrollHandler : public wxEvtHandler {
  public:
@@ -27,6 +29,7 @@ class pvScrollHandler : public wxEvtHandler {
 
  private:
   void OnKeyDown(wxKeyEvent& event);
+  void OnChar(wxKeyEvent& event);
   void OnDoubleClick(wxMouseEvent& event);
   void OnMiddleUp(wxMouseEvent& event);
   void OnMenu(wxCommandEvent& event);

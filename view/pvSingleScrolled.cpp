@@ -72,7 +72,6 @@ wxBEGIN_EVENT_TABLE(pvSingleScrolled, wxScrolledWindow)
   EVT_SIZE(pvSingleScrolled::OnSize)
   EVT_MOTION(pvSingleScrolled::OnMotion)
   EVT_TIMER(pvID_VIEW_CURSOR_TIMER, pvSingleScrolled::OnCursorTimer)
-  EVT_LEAVE_WINDOW(pvSingleScrolled::OnLeaveWindow)
   EVT_LEFT_DOWN(pvSingleScrolled::OnPress)
   EVT_LEFT_UP(pvSingleScrolled::OnRelease)
   EVT_KEY_DOWN(pvSingleScrolled::OnKeyDown)
@@ -144,22 +143,34 @@ void pvSingleScrolled::ReplaceBitmap(FIBITMAP* replacement) {
 }
 
 bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepSelection) {
+  pvApp& app = wxGetApp();
+  pvSettings& settings = app.settings;
+  // The loader has brought a picture while a zoom waits for the full one:
+  // that one is shown once it is there, the reduced one stays till then.
+  const bool awaited = keepSelection && fullRequested && bitmap && loc == location &&
+                       archive == inArchive && selection.IsEmpty() && !app.IsModified() &&
+                       !settings.loadCompletely;
   location = loc;
   inArchive = archive;
   if (location.empty()) return false;
 
-  pvApp& app = wxGetApp();
-  pvSettings& settings = app.settings;
-  wxBusyCursor busy;
-  ReplaceBitmap(nullptr);
-
-  const wxSize requested = settings.loadCompletely ? wxSize(0, 0) : DecodeTarget();
-  const int fast = keepSelection ? 0 : 64;
   int rotation = 0;
   if (settings.fixedRotation)
     rotation = settings.rotation;
   else
     settings.rotation = 0;
+  if (awaited) {
+    ShowFullPicture(rotation);
+    return true;
+  }
+  fullRequested = false;
+  pendingScale = 0;
+
+  wxBusyCursor busy;
+  ReplaceBitmap(nullptr);
+
+  const wxSize requested = settings.loadCompletely ? wxSize(0, 0) : DecodeTarget();
+  const int fast = keepSelection ? 0 : 64;
   wxStopWatch watch;
 
   if (keepSelection && selection.width > 0 && selection.height > 0) {
@@ -187,7 +198,7 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
 
   scale = 10000.0;
   pressPoint = wxPoint(0, 0);
-  ZoomOrFit(settings.fixedStyle, !keepSelection);
+  ZoomOrFit(settings.fixedStyle, settings.scale, !keepSelection);
 
   SetStatus(kStatusLocation, pvLocationStatusText(location, inArchive));
   SetStatus(kStatusFileSize, FormatFileSize(location, inArchive));
@@ -243,6 +254,68 @@ wxBitmap pvSingleScrolled::Render(wxSize display) const {
 }
 
 bool pvSingleScrolled::Zoom(int mode, bool redraw) {
+  return ZoomWith(mode, wxGetApp().settings.scale, redraw, true);
+}
+
+double pvSingleScrolled::ShownScale() const {
+  if (pendingScale > 0) return pendingScale;
+  return pvScaleAgainstOriginal(scale, wxSize(bitmapWidth, bitmapHeight), GetOriginalSize(true));
+}
+
+wxRealPoint pvSingleScrolled::ShownCentre() const {
+  const wxSize display(displayWidth, displayHeight);
+  const wxSize client = GetClientSize();
+  if (displayWidth <= 0 || displayHeight <= 0) return wxRealPoint(0.5, 0.5);
+  const wxPoint offset = pvCentreOffset(display, client);
+  const wxPoint start = ScrollStart();
+  const double x = (start.x + client.GetWidth() / 2.0 - offset.x) / displayWidth;
+  const double y = (start.y + client.GetHeight() / 2.0 - offset.y) / displayHeight;
+  return wxRealPoint(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0));
+}
+
+bool pvSingleScrolled::RequestFullPicture() {
+  pvApp& app = wxGetApp();
+  const int rotation = app.settings.fixedRotation ? app.settings.rotation : 0;
+  if (app.loadThread) {
+    if (!fullRequested) app.loadThread->Prepend(location, inArchive, 0, 0, rotation);
+    fullRequested = true;
+    return false;
+  }
+  // Without a loader nothing would bring it: decode it now.
+  FIBITMAP* full = Fetch(0, 0, rotation, 0);
+  if (!full) return false;
+  ReplaceBitmap(full);
+  shownFast = 0;
+  return true;
+}
+
+void pvSingleScrolled::ShowFullPicture(int rotation) {
+  pvApp& app = wxGetApp();
+  pvCacheEntryState state;
+  if (!app.loadThread || !app.loadThread->GetCache().GetEntryState(location, state) ||
+      state.width != 0 || state.height != 0)
+    return;
+  const double shown = ShownScale();
+  const wxRealPoint centre = pendingScale > 0 ? pendingCentre : ShownCentre();
+  fullRequested = false;
+  pendingScale = 0;
+  // A picture that did not decode in full keeps its reduced decode.
+  FIBITMAP* full = state.hasBitmap ? Fetch(0, 0, rotation, 0) : nullptr;
+  if (!full) return;
+  ReplaceBitmap(full);
+  shownFast = 0;
+  if (!ZoomWith(pvZOOM_FIXED_SCALE, shown, true, true)) ZoomOrFit(pvZOOM_AUTO_FIT, shown, true);
+  if (!app.settings.fixedLeftTop) {
+    const wxSize client = GetClientSize();
+    ScrollTo(int(centre.x * displayWidth - client.GetWidth() / 2.0),
+             int(centre.y * displayHeight - client.GetHeight() / 2.0));
+  }
+  SetStatus(kStatusPictureSize, DescribePictureSize(false));
+  pvTrace(wxString::Format("%s ShowPicture: %s full picture %dx%d for the zoom", ThreadTag(),
+                           location, bitmapWidth, bitmapHeight));
+}
+
+bool pvSingleScrolled::ZoomWith(int mode, double fixedScale, bool redraw, bool waitForFull) {
   if (!bitmap || bitmapWidth <= 0 || bitmapHeight <= 0) return false;
   pvApp& app = wxGetApp();
   pvSettings& settings = app.settings;
@@ -255,10 +328,13 @@ bool pvSingleScrolled::Zoom(int mode, bool redraw) {
 
   pvZoomInput input;
   input.mode = mode;
-  input.currentScale = scale;
-  input.fixedScale = settings.scale;
   input.bitmap = wxSize(bitmapWidth, bitmapHeight);
   input.original = GetOriginalSize(true);
+  // Steps taken while the full picture is on its way count from the scale
+  // already asked for.
+  input.currentScale =
+      pendingScale > 0 ? pvScaleForBitmap(pendingScale, input.bitmap, input.original) : scale;
+  input.fixedScale = fixedScale;
   input.client = client;
   double newScale = 0;
   wxSize display;
@@ -266,6 +342,33 @@ bool pvSingleScrolled::Zoom(int mode, bool redraw) {
   // leaves the picture as it is.
   if (!pvComputeZoomScale(input, &newScale) || !pvDisplaySizeFor(input.bitmap, newScale, &display))
     return false;
+
+  // Enlarging a reduced decode would show soft, enlarged pixels: the full
+  // picture is asked for and shown at this scale once it is there. Auto fit
+  // follows the window, and a larger window decodes again for its size.
+  const double shown = pvScaleAgainstOriginal(newScale, input.bitmap, input.original);
+  const bool needsFull = mode != pvZOOM_AUTO_FIT && selection.IsEmpty() && !app.IsModified() &&
+                         !location.empty() &&
+                         pvZoomNeedsFullPicture(newScale, input.bitmap, input.original);
+  if (needsFull) {
+    wxSize fullDisplay;
+    if (!pvDisplaySizeFor(input.original, shown, &fullDisplay)) return false;
+    if (!fullRequested) pendingCentre = ShownCentre();
+    if (RequestFullPicture()) {
+      input.bitmap = wxSize(bitmapWidth, bitmapHeight);
+      input.original = GetOriginalSize(true);
+      newScale = pvScaleForBitmap(shown, input.bitmap, input.original);
+      display = fullDisplay;
+    } else if (waitForFull) {
+      // The zoom field keeps telling what is shown until the picture comes.
+      pendingScale = shown;
+      return true;
+    }
+  } else if (pendingScale > 0) {
+    // Back to what the reduced decode shows sharp; the full picture, when
+    // it comes, is shown at the scale in force then.
+    pendingScale = 0;
+  }
 
   app.viewReady = false;
   wxBitmap rendered;
@@ -283,7 +386,6 @@ bool pvSingleScrolled::Zoom(int mode, bool redraw) {
   displayHeight = display.GetHeight();
   paintTracePending = true;
 
-  settings.scale = scale;
   UpdateScrollbars();
 
   if (settings.fixedLeftTop)
@@ -307,8 +409,10 @@ bool pvSingleScrolled::Zoom(int mode, bool redraw) {
   return true;
 }
 
-void pvSingleScrolled::ZoomOrFit(int mode, bool redraw) {
-  if (Zoom(mode, redraw) || Zoom(pvZOOM_AUTO_FIT, redraw)) return;
+void pvSingleScrolled::ZoomOrFit(int mode, double fixedScale, bool redraw) {
+  if (ZoomWith(mode, fixedScale, redraw, false) ||
+      ZoomWith(pvZOOM_AUTO_FIT, fixedScale, redraw, false))
+    return;
   // Not even a fit could be rendered (no client area yet): show nothing
   // rather than the previous picture; the next size change fits this one.
   displayImage = wxBitmap();
@@ -386,7 +490,10 @@ bool pvSingleScrolled::Rotate(bool clockwise) {
   }
 
   ReplaceBitmap(turned);
-  ZoomOrFit(pvZOOM_FIXED_SCALE, true);
+  // The turned picture keeps the scale it was shown at.
+  ZoomOrFit(pvZOOM_FIXED_SCALE,
+            pvScaleAgainstOriginal(scale, wxSize(bitmapWidth, bitmapHeight), GetOriginalSize(true)),
+            true);
   displayWidth = displayImage.IsOk() ? displayImage.GetWidth() : 0;
   displayHeight = displayImage.IsOk() ? displayImage.GetHeight() : 0;
   drawOffset = wxPoint(0, 0);
@@ -493,32 +600,65 @@ void pvSingleScrolled::OnDraw(wxDC& dc) {
   }
 }
 
-void pvSingleScrolled::DrawSummary(wxDC& dc) {
-  if (!bitmap) return;
+std::vector<wxString> pvSingleScrolled::SummaryLines() const {
+  std::vector<wxString> lines;
+  if (!bitmap) return lines;
   const pvSettings& settings = wxGetApp().settings;
-  dc.SetTextForeground(settings.summaryColor);
-  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  const int x = settings.summaryPosition.x;
-  const int startY = settings.summaryPosition.y;
-  const int lineHeight = int(dc.GetTextExtent("dp").GetHeight() * 1.1);
-  int y = startY;
-  int widest = 0;
   for (int model = 0; model < pvSettings::kSummaryModels; ++model) {
     for (const wxString& name : settings.summaryFields[model]) {
       FITAG* tag = nullptr;
-      if (!FreeImage_GetMetadata(FREE_IMAGE_MDMODEL(model), bitmap, name.utf8_str(), &tag) || !tag)
-        continue;
+      // IFD0's "DateTime" is when the file was last changed; the time the
+      // photo was taken, when the camera recorded it, is what the summary
+      // is for.
+      bool found = false;
+      if (model == FIMD_EXIF_MAIN && name == "DateTime")
+        found = FreeImage_GetMetadata(FIMD_EXIF_EXIF, bitmap, "DateTimeOriginal", &tag) && tag &&
+                FreeImage_GetTagLength(tag) > 1;
+      if (!found)
+        found =
+            FreeImage_GetMetadata(FREE_IMAGE_MDMODEL(model), bitmap, name.utf8_str(), &tag) && tag;
+      if (!found) continue;
       const char* raw = FreeImage_TagToString(FIMD_EXIF_MAIN, tag, nullptr);
       wxString value = wxString::FromUTF8(raw ? raw : "");
       if (value.empty() && raw && *raw) value = wxString(raw, wxConvISO8859_1);
-      const wxString line = name + ": " + value;
-      // The overlay stays put on the window while the picture scrolls.
-      dc.DrawText(line, dc.DeviceToLogicalX(x), dc.DeviceToLogicalY(y));
-      widest = std::max(widest, dc.GetTextExtent(line).GetWidth());
-      y += lineHeight;
+      lines.push_back(name + ": " + value);
     }
   }
-  summaryRect = wxRect(x, startY, widest, y);
+  return lines;
+}
+
+void pvSingleScrolled::DrawSummary(wxDC& dc) {
+  if (!bitmap) return;
+  const pvSettings& settings = wxGetApp().settings;
+  const std::vector<wxString> lines = SummaryLines();
+  const int x = settings.summaryPosition.x;
+  const int startY = settings.summaryPosition.y;
+  const int lineHeight = int(dc.GetTextExtent("dp").GetHeight() * 1.1);
+  int widest = 0;
+  for (const wxString& line : lines) widest = std::max(widest, dc.GetTextExtent(line).GetWidth());
+  const int padding = std::max(2, lineHeight / 4);
+  const wxRect box(x - padding, startY - padding, widest + 2 * padding,
+                   int(lines.size()) * lineHeight + 2 * padding);
+  summaryRect = box;
+  if (lines.empty()) return;
+  // The overlay stays put on the window while the picture scrolls. A
+  // translucent dark box under light text reads on light and dark pictures
+  // alike.
+  const wxPoint at(dc.DeviceToLogicalX(box.x), dc.DeviceToLogicalY(box.y));
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(wxColour(0, 0, 0, 160)));
+  dc.DrawRectangle(at, box.GetSize());
+  // A colour chosen too dark for the box gives way to white.
+  const wxColour chosen = settings.summaryColor;
+  const bool light =
+      chosen.IsOk() && chosen.Red() * 299 + chosen.Green() * 587 + chosen.Blue() * 114 >= 140000;
+  dc.SetTextForeground(light ? chosen : *wxWHITE);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  int y = startY;
+  for (const wxString& line : lines) {
+    dc.DrawText(line, dc.DeviceToLogicalX(x), dc.DeviceToLogicalY(y));
+    y += lineHeight;
+  }
 }
 
 void pvSingleScrolled::RefreshSummary() { RefreshRect(summaryRect); }
@@ -695,8 +835,8 @@ bool pvSingleScrolled::ViewLaidOut() const {
 bool pvSingleScrolled::WantsLargerDecode() const {
   // Until the window is laid out its sizes say nothing (a window manager
   // maps it at 2 x 1 first); the size events that follow tell.
-  if (!bitmap || location.empty() || !selection.IsEmpty() || wxGetApp().IsModified() ||
-      wxGetApp().settings.loadCompletely || !ViewLaidOut())
+  if (!bitmap || location.empty() || !selection.IsEmpty() || fullRequested ||
+      wxGetApp().IsModified() || wxGetApp().settings.loadCompletely || !ViewLaidOut())
     return false;
   return pvNeedsLargerDecode(DecodeTarget(), wxSize(bitmapWidth, bitmapHeight),
                              GetOriginalSize(true));
@@ -726,6 +866,17 @@ void pvSingleScrolled::OnMotion(wxMouseEvent& event) {
   event.Skip();
   cursorTimer.Stop();
   if (!event.LeftIsDown()) SetCursor(wxCursor(wxCURSOR_ARROW));
+  if (leftPressed && event.LeftIsDown() && !event.ControlDown()) {
+    const wxPoint at = event.GetPosition();
+    // Out of the window the picture's file is dragged along; the toolkit
+    // starts a drag only from inside a mouse event such as this one.
+    if (!wxRect(GetClientSize()).Contains(at)) {
+      StartFileDrag();
+      return;
+    }
+    // Inside it the picture follows the hand.
+    PanTo(panOrigin + pressPoint - at);
+  }
   if (displayImage.IsOk()) {
     const bool full = IsInFullScreen();
     // Painting works in scrolled coordinates outside full screen; the
@@ -735,8 +886,13 @@ void pvSingleScrolled::OnMotion(wxMouseEvent& event) {
         mouse.y < drawBottom) {
       wxPoint at = mouse - drawOffset;
       if (full) at += viewport.GetPosition();
-      SetStatus(kStatusMouse,
-                wxString::Format("%d,%d / %d,%d", at.x, at.y, displayWidth, displayHeight));
+      // The picture's own pixel, whatever the zoom and however reduced the
+      // decode shown, and the picture's own size.
+      const wxSize original = GetOriginalSize(true);
+      const wxPoint pixel =
+          pvOriginalPixelAt(at, scale, wxSize(bitmapWidth, bitmapHeight), original);
+      SetStatus(kStatusMouse, wxString::Format("%d,%d / %d,%d", pixel.x, pixel.y,
+                                               original.GetWidth(), original.GetHeight()));
     } else {
       SetStatus(kStatusMouse, wxString());
     }
@@ -947,6 +1103,7 @@ void pvSingleScrolled::OnPress(wxMouseEvent& event) {
   SetCursor(event.ControlDown() ? pvGetResourceCursor("CURSOR_MAGNIFIER")
                                 : wxCursor(wxCURSOR_HAND));
   pressPoint = event.GetPosition();
+  panOrigin = ScrollStart();
   leftPressed = true;
   // The keys step through the folder once the view was clicked.
   TakeKeyboard(false);
@@ -961,11 +1118,10 @@ void pvSingleScrolled::OnRelease(wxMouseEvent& event) {
   const wxPoint p = pressPoint;
   pvSettings& settings = wxGetApp().settings;
   if (!IsInFullScreen()) {
-    const wxPoint v = GetViewStart();
     if (event.ControlDown()) {
-      SelectAndCrop(p, r, v);
+      SelectAndCrop(p, r, GetViewStart());
     } else {
-      const wxPoint to(p.x + v.x - r.x, p.y + v.y - r.y);
+      const wxPoint to = panOrigin + p - r;
       ScrollTo(to.x, to.y);
       settings.leftTop = to;
     }
@@ -974,14 +1130,21 @@ void pvSingleScrolled::OnRelease(wxMouseEvent& event) {
     viewport = pvInitialViewport(wxSize(displayWidth, displayHeight), GetClientSize());
     ClampViewport();
   } else {
-    const wxRect before = viewport;
-    viewport.x += p.x - r.x;
-    viewport.y += p.y - r.y;
-    ClampViewport();
-    if (viewport != before) Refresh();
+    PanTo(panOrigin + p - r);
     settings.leftTop = viewport.GetPosition();
   }
   SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void pvSingleScrolled::PanTo(wxPoint start) {
+  if (!IsInFullScreen()) {
+    if (start != GetViewStart()) ScrollTo(start.x, start.y);
+    return;
+  }
+  const wxRect before = viewport;
+  viewport.SetPosition(start);
+  ClampViewport();
+  if (viewport != before) Refresh();
 }
 
 void pvSingleScrolled::SelectAndCrop(wxPoint press, wxPoint release, wxPoint start) {
@@ -1022,11 +1185,6 @@ void pvSingleScrolled::SelectAndCrop(wxPoint press, wxPoint release, wxPoint sta
 
 // ---------------------------------------------------------------------------
 // Input: dragging the file out
-
-void pvSingleScrolled::OnLeaveWindow(wxMouseEvent& event) {
-  event.Skip();
-  if (leftPressed && event.LeftIsDown()) StartFileDrag();
-}
 
 wxDataObject* pvSingleScrolled::CreateDragData() const {
   if (location.empty() || inArchive || !wxFileName::FileExists(location)) return nullptr;

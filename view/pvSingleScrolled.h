@@ -45,7 +45,24 @@ class pvSingleScrolled : public wxScrolledWindow {
   /// else paints at once. False, with nothing changed, without a working
   /// bitmap, with a fit mode on a client area with a side of 0, and when the
   /// scale would be 0 or below or the display image too large to hold.
+  /// A zoom other than auto fit that would enlarge a reduced decode of an
+  /// unedited picture asks the loader for the full picture and is applied to
+  /// it when it arrives (ShowPicture with keepSelection), at the same scale
+  /// against the original and about the same picture point; until then the
+  /// view stays as it is, further steps counting from the scale asked for.
+  /// Without a loader the full picture is decoded at once.
   bool Zoom(int mode, bool redraw);
+
+  /// The scale shown, against the picture's original size (what the status
+  /// bar shows; the scale asked for while the full picture is on its way).
+  double ShownScale() const;
+  /// Whether the full picture has been asked for and not yet shown.
+  bool IsFullPictureRequested() const { return fullRequested; }
+
+  /// The summary's lines, "NAME: VALUE", for the chosen tags the picture
+  /// has; "DateTime" is the time the photo was taken when the picture
+  /// records it, else the file's modification tag.
+  std::vector<wxString> SummaryLines() const;
 
   /// Replaces the working bitmap by a copy rescaled by `factor`, marks the
   /// picture modified and shows it at 100 %. False, with nothing changed,
@@ -83,7 +100,8 @@ class pvSingleScrolled : public wxScrolledWindow {
   bool HasPainted() const { return painted; }
 
   /// Draws the metadata summary at the "Position" setting, in window
-  /// coordinates whatever the DC's origin.
+  /// coordinates whatever the DC's origin: light text on a translucent
+  /// dark box, readable on any picture.
   void DrawSummary(wxDC& dc);
   /// Invalidates the area the last summary covered.
   void RefreshSummary();
@@ -135,7 +153,9 @@ class pvSingleScrolled : public wxScrolledWindow {
   /// is an archive member, which is no file of its own. The caller owns it.
   wxDataObject* CreateDragData() const;
   /// Drags the shown picture's file out (copy only); returns when the drag
-  /// ends. Nothing for an archive member.
+  /// ends. Nothing for an archive member. The toolkit starts a drag only
+  /// from inside a mouse button or motion event: the view calls it from a
+  /// motion that leaves the window with the button down.
   void StartFileDrag();
 
   /// Paints the display image (the scrolled window's paint handling calls
@@ -187,7 +207,22 @@ class pvSingleScrolled : public wxScrolledWindow {
   void ShowNoPicture(long elapsedMs);
   // Zoom, falling back to auto fit for a new working bitmap that cannot be
   // shown in `mode`; clears the display image when neither works.
-  void ZoomOrFit(int mode, bool redraw);
+  void ZoomOrFit(int mode, double fixedScale, bool redraw);
+  // Zoom with `fixedScale` (against the original) for pvZOOM_FIXED_SCALE.
+  // With `waitForFull` a zoom that needs the full picture only asks for it;
+  // otherwise it also shows the working bitmap at that scale meanwhile.
+  bool ZoomWith(int mode, double fixedScale, bool redraw, bool waitForFull);
+  // Asks for the full picture (decodes it at once without a loader, then
+  // true: the working bitmap is the full picture now).
+  bool RequestFullPicture();
+  // The fraction of the display image at the centre of the client area.
+  wxRealPoint ShownCentre() const;
+  // Shows the full picture the loader has brought at the scale asked for;
+  // leaves the view as it is while it has not arrived.
+  void ShowFullPicture(int rotation);
+  // Moves the picture so that `start` is the scroll position (the
+  // viewport's in full screen).
+  void PanTo(wxPoint start);
   // Rescales and converts the working bitmap; invalid on failure.
   wxBitmap Render(wxSize display) const;
   // Scroll bars and viewport after a zoom, turn or size change, clamped.
@@ -231,7 +266,6 @@ class pvSingleScrolled : public wxScrolledWindow {
   bool WantsLargerDecode() const;
   // In full screen, or with a client area of a real size.
   bool ViewLaidOut() const;
-  void OnLeaveWindow(wxMouseEvent& event);
   void OnPress(wxMouseEvent& event);
   void OnRelease(wxMouseEvent& event);
   void OnKeyDown(wxKeyEvent& event);
@@ -249,8 +283,14 @@ class pvSingleScrolled : public wxScrolledWindow {
   unsigned long normalGeometryHandler = 0;  // see GiveNormalGeometryLater
   pvWheelAccumulator wheel;
   bool leftPressed = false;  // the left button went down in this window
-  int toolItems = 0;         // external-tool items in the popup menu
-  int shownFast = 0;         // fast factor behind the working bitmap, for the trace
+  wxPoint panOrigin;         // the scroll position when it went down
+  // The full picture asked for by a zoom and the scale (against the
+  // original, 0 when none is waiting) and centre it is to be shown at.
+  bool fullRequested = false;
+  double pendingScale = 0;
+  wxRealPoint pendingCentre;
+  int toolItems = 0;  // external-tool items in the popup menu
+  int shownFast = 0;  // fast factor behind the working bitmap, for the trace
   bool paintTracePending = false;
   bool painted = false;
   // The client area when the view was last laid out: what it will be again

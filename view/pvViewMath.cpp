@@ -32,7 +32,7 @@ bool pvComputeZoomScale(const pvZoomInput& in, double* scale) {
 
   switch (in.mode) {
     case pvZOOM_FIXED_SCALE:
-      *scale = in.fixedScale;
+      *scale = pvScaleForBitmap(in.fixedScale, in.bitmap, in.original);
       return true;
     case pvZOOM_AUTO_FIT: {
       const int64_t q =
@@ -49,7 +49,7 @@ bool pvComputeZoomScale(const pvZoomInput& in, double* scale) {
       return true;
     }
     case pvZOOM_ORIGINAL:
-      *scale = 10000.0;
+      *scale = pvScaleForBitmap(10000.0, in.bitmap, in.original);
       return true;
     case pvZOOM_EXTEND:
       *scale = FitScale(std::min(Ratio(w, cw), Ratio(h, ch)));
@@ -58,7 +58,9 @@ bool pvComputeZoomScale(const pvZoomInput& in, double* scale) {
       *scale = FitScale(std::max(Ratio(w, cw), Ratio(h, ch)));
       return true;
     default:
-      *scale = in.mode + in.currentScale;
+      *scale = pvScaleForBitmap(
+          pvScaleAgainstOriginal(in.currentScale, in.bitmap, in.original) + in.mode, in.bitmap,
+          in.original);
       return true;
   }
 }
@@ -156,6 +158,31 @@ double pvScaleAgainstOriginal(double scale, wxSize bitmap, wxSize original) {
   if (original.GetWidth() >= original.GetHeight())
     return scale * bitmap.GetWidth() / original.GetWidth();
   return scale * bitmap.GetHeight() / original.GetHeight();
+}
+
+double pvScaleForBitmap(double originalScale, wxSize bitmap, wxSize original) {
+  if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || original.GetWidth() <= 0 ||
+      original.GetHeight() <= 0)
+    return originalScale;
+  if (original.GetWidth() >= original.GetHeight())
+    return originalScale * original.GetWidth() / bitmap.GetWidth();
+  return originalScale * original.GetHeight() / bitmap.GetHeight();
+}
+
+bool pvZoomNeedsFullPicture(double scale, wxSize bitmap, wxSize original) {
+  const bool reduced =
+      original.GetWidth() > bitmap.GetWidth() || original.GetHeight() > bitmap.GetHeight();
+  return reduced && bitmap.GetWidth() > 0 && bitmap.GetHeight() > 0 && scale > 10000.0;
+}
+
+wxPoint pvOriginalPixelAt(wxPoint point, double scale, wxSize bitmap, wxSize original) {
+  if (original.GetWidth() <= 0 || original.GetHeight() <= 0) original = bitmap;
+  const double shown = pvScaleAgainstOriginal(scale, bitmap, original);
+  if (!(shown > 0) || original.GetWidth() <= 0 || original.GetHeight() <= 0) return wxPoint();
+  const double x = std::floor(point.x * 10000.0 / shown);
+  const double y = std::floor(point.y * 10000.0 / shown);
+  return wxPoint(int(std::clamp(x, 0.0, double(original.GetWidth() - 1))),
+                 int(std::clamp(y, 0.0, double(original.GetHeight() - 1))));
 }
 
 wxString pvFormatByteCount(unsigned long long bytes) {
@@ -301,6 +328,23 @@ int pvViewKeyCommand(int keyCode, pvScrollSides scrolls, bool fullScreen) {
     case WXK_DOWN:
       if (scrolls.vertical) return 0;
       return fullScreen ? pvID_NEXT_IN_DIR : pvID_MOVE_DOWN;
+    default:
+      return 0;
+  }
+}
+
+int pvPaneCharCommand(int unicodeKey) {
+  switch (unicodeKey) {
+    case '+':
+      return pvID_ZOOM_IN;
+    case '-':
+      return pvID_ZOOM_OUT;
+    case '*':
+      return pvID_ZOOM_100;
+    case '/':
+      return pvID_ZOOM_FIT;
+    case '\\':
+      return pvID_ZOOM_EXTEND;
     default:
       return 0;
   }

@@ -18,18 +18,23 @@ enum pvZoomMode {
   pvZOOM_ORIGINAL = 0,
 };
 
-/// Everything a zoom mode looks at.
+/// Everything a zoom mode looks at. Scales apply to the working bitmap,
+/// except the fixed scale, which is one against the original picture.
 struct pvZoomInput {
   int mode = pvZOOM_AUTO_FIT;
   double currentScale = 10000.0;  ///< the view's scale now
-  double fixedScale = 10000.0;    ///< the "Scale" setting
+  double fixedScale = 10000.0;    ///< the "Scale" setting, against the original
   wxSize bitmap;                  ///< the working bitmap
   wxSize original;                ///< original-size marker, or the bitmap's size
   wxSize client;                  ///< the view's client area
 };
 
-/// The new scale of a zoom. False when the mode has none: a bitmap with a
-/// side of 0, or a client area with a side of 0 in modes -3, -2 and -1.
+/// The new scale of a zoom, for the working bitmap. 100 %, the fixed scale
+/// and the relative steps count against the original picture, so that a
+/// reduced decode shows the same as the full picture would (a step of 1000
+/// is ten points of the scale the status bar shows). False when the mode
+/// has none: a bitmap with a side of 0, or a client area with a side of 0
+/// in modes -3, -2 and -1.
 /// The scale may still be 0 or negative (a relative zoom past 0):
 /// pvDisplaySizeFor refuses those.
 bool pvComputeZoomScale(const pvZoomInput& input, double* scale);
@@ -95,6 +100,21 @@ wxString pvFormatScale(double scale);
 /// preview). Measured along the original's longer side; `scale` itself when
 /// either size is empty.
 double pvScaleAgainstOriginal(double scale, wxSize bitmap, wxSize original);
+
+/// The inverse of pvScaleAgainstOriginal: the scale for the working bitmap
+/// of size `bitmap` that shows the picture of size `original` at
+/// `originalScale`.
+double pvScaleForBitmap(double originalScale, wxSize bitmap, wxSize original);
+
+/// Whether showing a `bitmap` that is a reduced rendition of a picture of
+/// size `original` at `scale` (for the bitmap) enlarges it, so that the full
+/// picture must be decoded to show it sharp.
+bool pvZoomNeedsFullPicture(double scale, wxSize bitmap, wxSize original);
+
+/// The picture pixel, in the original picture's pixels, at `point` of a
+/// display image of `bitmap` drawn at `scale` (display coordinates, 0 at
+/// the display image's top left), kept inside the picture.
+wxPoint pvOriginalPixelAt(wxPoint point, double scale, wxSize bitmap, wxSize original);
 
 /// Status field 1 for a byte count: "N B" up to 1023 bytes, then "N KB"
 /// (rounded up) up to 9215 KB, then "N MB" (rounded up).
@@ -171,6 +191,13 @@ pvScrollSides pvPictureScrolls(wxSize client, wxSize virtualSize, bool current);
 /// arrows scroll a picture that scrolls along their side, else step through
 /// the folder in full screen or move in the tree outside it.
 int pvViewKeyCommand(int keyCode, pvScrollSides scrolls, bool fullScreen);
+
+/// The command the panes' shared input handler sends for a typed character
+/// `unicodeKey` that no accelerator took: the zoom characters of the View
+/// menu, which many keyboards type with Shift (on a US keyboard "+" is
+/// Shift and "=", "*" Shift and "8"), so that their key, which the
+/// accelerators see, is another one. 0 for every other character.
+int pvPaneCharCommand(int unicodeKey);
 
 /// The command the panes' shared input handler sends for `keyCode`: the
 /// keypad's zoom keys and Escape, and with `pageKeysStep` (the trees, which

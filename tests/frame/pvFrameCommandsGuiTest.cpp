@@ -141,20 +141,27 @@ TEST_F(pvFrameViewCommandsTest, RotatingWithoutAPictureLeavesTheSettingAlone) {
   EXPECT_EQ(2, settings.rotation);
 }
 
-TEST_F(pvFrameViewCommandsTest, ZoomHundredReloadsAReducedPictureFirstAndZoomInDoesNot) {
+TEST_F(pvFrameViewCommandsTest, ZoomingPastAReducedDecodeShowsTheFullPicture) {
   const wxString path = dir.Join("big.jpg");
   ASSERT_TRUE(pvWritePicture(path, 3200, 2400));
   ShowPicture(path);
   pvSingleScrolled* view = frame->pictureView;
   const int reduced = view->bitmapWidth;
   ASSERT_LT(reduced, 3200) << "the view should hold a reduced decode";
-  const double fitted = view->scale;
+  const double shown = view->ShownScale();
 
-  ASSERT_TRUE(frame->Action(pvID_ZOOM_IN));
-  EXPECT_EQ(reduced, view->bitmapWidth);
-  EXPECT_DOUBLE_EQ(fitted + 1000, view->scale);
+  // A step out needs no more pixels than the reduced decode has...
   ASSERT_TRUE(frame->Action(pvID_ZOOM_OUT));
-  EXPECT_DOUBLE_EQ(fitted, view->scale);
+  EXPECT_EQ(reduced, view->bitmapWidth);
+  EXPECT_NEAR(shown - 1000, view->ShownScale(), 1);
+  // ...a step in past it does: without a loader the full picture is
+  // decoded at once and shown at the scale asked for.
+  ASSERT_TRUE(frame->Action(pvID_ZOOM_IN));
+  ASSERT_TRUE(frame->Action(pvID_ZOOM_IN));
+  if (shown + 1000 > 10000 * reduced / 3200.0) {
+    EXPECT_EQ(3200, view->bitmapWidth);
+  }
+  EXPECT_NEAR(shown + 1000, view->ShownScale(), 1);
 
   ASSERT_TRUE(frame->Action(pvID_ZOOM_100));
   EXPECT_EQ(3200, view->bitmapWidth);

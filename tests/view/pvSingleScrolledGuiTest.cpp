@@ -222,7 +222,8 @@ TEST_F(pvViewGuiTest, ZoomStepsAndRefusedScales) {
   EXPECT_DOUBLE_EQ(8000.0, view->scale);
   EXPECT_EQ(240, view->displayWidth);
   EXPECT_EQ(" 80%", Status(5));
-  EXPECT_DOUBLE_EQ(8000.0, wxGetApp().settings.scale);
+  // A zoom leaves the fixed scale alone: it is set when it is chosen.
+  EXPECT_DOUBLE_EQ(10000.0, wxGetApp().settings.scale);
 
   // Zooming out past 10 % would reach 0: the picture stays as it was.
   while (view->scale > 1000.0) ASSERT_TRUE(view->Zoom(-1000, true));
@@ -306,7 +307,8 @@ TEST_F(pvViewGuiTest, ZoomModesScrollingAndTheMouseReadout) {
   motion.SetPosition(wxPoint(10, 20));
   motion.SetEventObject(view);
   view->GetEventHandler()->ProcessEvent(motion);
-  EXPECT_EQ("110,70 / 2200,1650", Status(6));
+  // The readout names the picture's own pixel and size.
+  EXPECT_EQ("100,63 / 2000,1500", Status(6));
 }
 
 TEST_F(pvViewGuiTest, RotatingAWritableJpegTurnsTheFileWithoutLossAndKeepsSaveDisabled) {
@@ -592,10 +594,13 @@ TEST_F(pvViewGuiTest, SummaryDrawsTheChosenTagsAtItsPosition) {
     dc.Clear();
     view->DrawSummary(dc);
     const int lineHeight = int(dc.GetTextExtent("dp").GetHeight() * 1.1);
-    EXPECT_EQ(20, view->summaryRect.x);
-    EXPECT_EQ(30, view->summaryRect.y);
-    EXPECT_EQ(dc.GetTextExtent("Comment: hello summary").GetWidth(), view->summaryRect.width);
-    EXPECT_EQ(30 + lineHeight, view->summaryRect.height);  // the final line position
+    // The box around the one line there is, with a margin all round.
+    const int margin = 20 - view->summaryRect.x;
+    EXPECT_GT(margin, 0);
+    EXPECT_EQ(30 - margin, view->summaryRect.y);
+    EXPECT_EQ(dc.GetTextExtent("Comment: hello summary").GetWidth() + 2 * margin,
+              view->summaryRect.width);
+    EXPECT_EQ(lineHeight + 2 * margin, view->summaryRect.height);
   }
   const wxImage drawn = canvas.ConvertToImage();
   int green = 0;
@@ -604,6 +609,20 @@ TEST_F(pvViewGuiTest, SummaryDrawsTheChosenTagsAtItsPosition) {
       if (drawn.GetGreen(x, y) > 128 && drawn.GetRed(x, y) < 100) ++green;
   EXPECT_GT(green, 20);
   EXPECT_EQ(0, drawn.GetGreen(10, 100));
+
+  // On a white picture the box is a translucent dark one.
+  wxBitmap light(400, 200);
+  {
+    wxMemoryDC dc(light);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    view->DrawSummary(dc);
+  }
+  const wxImage onWhite = light.ConvertToImage();
+  const wxPoint corner = view->summaryRect.GetTopLeft() + wxPoint(1, 1);
+  EXPECT_LT(onWhite.GetRed(corner.x, corner.y), 140);
+  EXPECT_GT(onWhite.GetRed(corner.x, corner.y), 20);
+  EXPECT_EQ(255, onWhite.GetRed(10, 150));
 }
 
 TEST_F(pvViewGuiTest, FileSizeOfFilesAndArchiveMembers) {

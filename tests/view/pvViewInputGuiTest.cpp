@@ -2,9 +2,12 @@
 // the main window's panes share, in the real main window.
 
 #include <wx/dataobj.h>
+#include <wx/dnd.h>
 #include <wx/filesys.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
@@ -146,6 +149,14 @@ class pvViewInputGuiTest : public testing::Test {
     event.SetPosition(at);
     event.m_controlDown = ctrl;
     event.m_leftDown = type == wxEVT_LEFT_DOWN;
+    event.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(event);
+  }
+  // A motion with the left button down.
+  void Move(wxPoint to) {
+    wxMouseEvent event(wxEVT_MOTION);
+    event.SetPosition(to);
+    event.m_leftDown = true;
     event.SetEventObject(view);
     view->GetEventHandler()->ProcessEvent(event);
   }
@@ -379,7 +390,7 @@ TEST_F(pvViewInputGuiTest, ArrowsScrollALargePictureBeforeTheyChangePictures) {
       << view->GetLocation();
 }
 
-TEST_F(pvViewInputGuiTest, ADragPansWhenTheButtonIsReleasedAndStoresLeftTop) {
+TEST_F(pvViewInputGuiTest, ADragPansAsThePointerMovesAndStoresLeftTop) {
   DecodeWhole();
   ASSERT_TRUE(SizeView(800, 600));
   const wxString path = dir.Join("pan.png");
@@ -390,9 +401,13 @@ TEST_F(pvViewInputGuiTest, ADragPansWhenTheButtonIsReleasedAndStoresLeftTop) {
   pvPumpEvents(20);
   pvSettings& settings = wxGetApp().settings;
 
-  // 100 pixels to the left: the picture follows the hand, 100 to the left.
+  // 100 pixels to the left: the picture follows the hand while it moves.
   Button(wxEVT_LEFT_DOWN, {400, 300}, false);
-  EXPECT_EQ(wxPoint(500, 400), view->GetViewStart());  // nothing moves while dragging
+  EXPECT_EQ(wxPoint(500, 400), view->GetViewStart());
+  Move({350, 280});
+  EXPECT_EQ(wxPoint(550, 420), view->GetViewStart());
+  Move({300, 300});
+  EXPECT_EQ(wxPoint(600, 400), view->GetViewStart());
   Button(wxEVT_LEFT_UP, {300, 300}, false);
   EXPECT_EQ(wxPoint(600, 400), view->GetViewStart());
   EXPECT_EQ(wxPoint(600, 400), settings.leftTop);
@@ -408,7 +423,10 @@ TEST_F(pvViewInputGuiTest, ADragPansWhenTheButtonIsReleasedAndStoresLeftTop) {
   pvPumpEvents(100);
   ASSERT_TRUE(view->Zoom(pvZOOM_ORIGINAL, true));
   view->ScrollTo(0, 0);
-  Drag({400, 300}, {300, 250}, false);
+  Button(wxEVT_LEFT_DOWN, {400, 300}, false);
+  Move({350, 280});
+  EXPECT_EQ(wxPoint(50, 20), view->viewport.GetPosition());
+  Button(wxEVT_LEFT_UP, {300, 250}, false);
   EXPECT_EQ(wxPoint(100, 50), view->viewport.GetPosition());
   EXPECT_EQ(wxPoint(100, 50), settings.leftTop);
   Drag({0, 0}, {500, 500}, false);
@@ -650,6 +668,28 @@ TEST_F(pvViewInputGuiTest, TypedKeysInTheViewZoomAndRunTheShow) {
   FocusView();
   sim.Char(WXK_SPACE);
   EXPECT_TRUE(pvWaitUntil([&] { return frame->slideShowPaused; }, 3000));
+}
+
+TEST_F(pvViewInputGuiTest, TheMainKeyboardsZoomKeysZoomAsTheKeypadsDo) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const std::vector<wxString> pictures = MakeFolder(1);
+  ASSERT_TRUE(Locate(pictures[0]));
+  FocusView();
+  wxUIActionSimulator sim;
+  // As a US keyboard types them: "+" is Shift and "=", "*" Shift and "8".
+  struct Key {
+    int key, modifiers;
+    double scale;
+  } keys[] = {
+      {'=', wxMOD_SHIFT, 11000},
+      {'8', wxMOD_SHIFT, 10000},
+      {'-', wxMOD_NONE, 9000},
+  };
+  for (const Key& k : keys) {
+    SCOPED_TRACE(testing::Message() << "key " << char(k.key) << " modifiers " << k.modifiers);
+    sim.Char(k.key, k.modifiers);
+    EXPECT_TRUE(pvWaitUntil([&] { return view->scale == k.scale; }, 2000)) << view->scale;
+  }
 }
 
 TEST_F(pvViewInputGuiTest, EscapeStopsAShowLeavesFullScreenOrQuits) {

@@ -316,4 +316,22 @@ TEST(pvViewInputMathTest, PanesTakeTheKeypadZoomKeysAndEscape) {
   }
 }
 
+TEST(pvViewInputMathTest, TheZoomCharactersAreCommandsHoweverTheyAreTyped) {
+  struct Case {
+    int character, id;
+  } cases[] = {
+      {'+', pvID_ZOOM_IN},
+      {'-', pvID_ZOOM_OUT},
+      {'*', pvID_ZOOM_100},
+      {'/', pvID_ZOOM_FIT},
+      {'\\', pvID_ZOOM_EXTEND},
+      {'=', 0},
+      {'8', 0},
+      {'a', 0},
+      {WXK_NONE, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.id, pvPaneCharCommand(c.character)) << "character " << c.character;
+}
+
 }  // namespace

@@ -72,7 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
         ZoomCase{"AutoFitNoClient", -3, 1, 1, {10, 10}, {10, 10}, {0, 600}, false, 0},
         ZoomCase{"FitNoClient", -1, 1, 1, {10, 10}, {10, 10}, {800, 0}, false, 0},
         ZoomCase{"ExtendNoClient", -2, 1, 1, {10, 10}, {10, 10}, {0, 0}, false, 0},
-        ZoomCase{"OriginalNoClient", 0, 1, 1, {10, 10}, {10, 10}, {0, 0}, true, 10000}),
+        ZoomCase{"OriginalNoClient", 0, 1, 1, {10, 10}, {10, 10}, {0, 0}, true, 10000},
+        // A reduced decode (a quarter of the original's sides): 100 %, the
+        // fixed scale and the steps count against the original picture.
+        ZoomCase{
+            "OriginalReduced", 0, 5000, 1, {1500, 1000}, {6000, 4000}, {800, 600}, true, 40000},
+        ZoomCase{
+            "FixedReduced", -4, 5000, 4600, {1500, 1000}, {6000, 4000}, {800, 600}, true, 18400},
+        ZoomCase{
+            "ZoomInReduced", 1000, 5000, 1, {1500, 1000}, {6000, 4000}, {800, 600}, true, 9000},
+        ZoomCase{
+            "ZoomOutReduced", -1000, 9000, 1, {1000, 1500}, {4000, 6000}, {800, 600}, true, 5000}),
     [](const testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
 
 TEST(pvViewMathTest, DisplaySizeTruncatesAndRefusesWhatCannotBeShown) {
@@ -244,6 +254,48 @@ TEST(pvViewMathTest, StatusTexts) {
   EXPECT_EQ("dir\\x.jpg", pvLocationStatusText("file:///a/b.zip#zip:dir\\x.jpg", true));
   EXPECT_EQ("x.png", pvLocationStatusText("file:///a/b.tar.gz#gzip:#tar:x.png", true));
   EXPECT_EQ("x.jpg.gz", pvLocationStatusText("file:///a/x.jpg.gz#gzip:", true));
+}
+
+TEST(pvViewMathTest, AZoomPastAReducedDecodeNeedsTheFullPicture) {
+  struct Case {
+    const char* name;
+    double scale;
+    wxSize bitmap, original;
+    bool full;
+  } cases[] = {
+      {"reduced, enlarged", 10001, {1500, 1000}, {6000, 4000}, true},
+      {"reduced, at its own pixels", 10000, {1500, 1000}, {6000, 4000}, false},
+      {"reduced, made smaller", 4000, {1500, 1000}, {6000, 4000}, false},
+      {"whole, enlarged", 30000, {1500, 1000}, {1500, 1000}, false},
+      {"no bitmap", 30000, {0, 0}, {6000, 4000}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.full, pvZoomNeedsFullPicture(c.scale, c.bitmap, c.original)) << c.name;
+  // Against the original and back.
+  EXPECT_DOUBLE_EQ(40000, pvScaleForBitmap(10000, {1500, 1000}, {6000, 4000}));
+  EXPECT_DOUBLE_EQ(4600, pvScaleAgainstOriginal(pvScaleForBitmap(4600, {1000, 1500}, {4000, 6000}),
+                                                {1000, 1500}, {4000, 6000}));
+}
+
+TEST(pvViewMathTest, TheReadoutNamesTheOriginalPixel) {
+  struct Case {
+    const char* name;
+    wxPoint point;
+    double scale;
+    wxSize bitmap, original;
+    wxPoint pixel;
+  } cases[] = {
+      {"whole at 100 %", {10, 20}, 10000, {300, 200}, {300, 200}, {10, 20}},
+      {"whole at 110 %", {110, 70}, 11000, {2000, 1500}, {2000, 1500}, {100, 63}},
+      // A quarter-size decode fitted at 100 % of its own pixels: each is
+      // four of the original's.
+      {"reduced", {400, 300}, 10000, {1500, 1000}, {6000, 4000}, {1600, 1200}},
+      {"reduced, enlarged", {400, 300}, 20000, {1500, 1000}, {6000, 4000}, {800, 600}},
+      {"no marker", {5, 5}, 5000, {100, 100}, {0, 0}, {10, 10}},
+      {"kept inside", {399, 299}, 20000, {100, 100}, {100, 100}, {99, 99}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.pixel, pvOriginalPixelAt(c.point, c.scale, c.bitmap, c.original)) << c.name;
 }
 
 }  // namespace

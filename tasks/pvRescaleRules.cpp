@@ -93,7 +93,7 @@ wxString pvRescaleOutputPath(const wxString& item, const wxString& source,
   if (format.empty())
     output.ClearExt();
   else
-    output.SetExt(format);
+    output.SetExt(format.Lower());
   return output.GetFullPath();
 }
 

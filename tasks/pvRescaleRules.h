@@ -34,7 +34,8 @@ wxSize pvRescaleTarget(const wxSize& picture, int width, int height);
 
 /// Where the copy of `item` goes: its path below `source` kept below
 /// `destination` (a picture elsewhere goes straight into `destination`),
-/// with its extension replaced by `format` (an empty format drops it).
+/// with its extension replaced by `format` written in lower case ("JPG"
+/// gives ".jpg"; an empty format drops it).
 wxString pvRescaleOutputPath(const wxString& item, const wxString& source,
                              const wxString& destination, const wxString& format);
 /// `path` with "_<counter>" before its extension.

@@ -205,8 +205,8 @@ TEST(RescaleManagerGui, ANewTaskFromTheEditorWritesTheCopies) {
       << grid->GetCellValue(0, 6);
   EXPECT_EQ("3 / 1 / 3", grid->GetCellValue(0, 5));
   const wxString out = host.source + "/640 x 480";
-  EXPECT_TRUE(wxFileExists(out + "/a.PNG"));
-  EXPECT_TRUE(wxFileExists(out + "/b.PNG"));
+  EXPECT_TRUE(wxFileExists(out + "/a.png"));
+  EXPECT_TRUE(wxFileExists(out + "/b.png"));
   // Double-clicking shows why it is incomplete.
   wxString seen;
   const auto doubleClick = [&] {

@@ -151,14 +151,26 @@ TEST(RescaleRules, CopiesTakeThePictureOrientation) {
 }
 
 TEST(RescaleRules, OutputPathsKeepSubfoldersAndChangeTheExtension) {
-  EXPECT_EQ("/d/sub/a.JPG", pvRescaleOutputPath("/s/sub/a.png", "/s", "/d", "JPG"));
-  EXPECT_EQ("/d/a.JPG", pvRescaleOutputPath("/s/a.png", "/s/", "/d", "JPG"));
-  EXPECT_EQ("/d/a", pvRescaleOutputPath("/s/a.png", "/s", "/d", ""));
-  // The source's name elsewhere in the path is not replaced.
-  EXPECT_EQ("/d/x/s/a.PNG", pvRescaleOutputPath("/s/x/s/a.jpg", "/s", "/d", "PNG"));
-  // A folder whose name only begins like the source is not below it.
-  EXPECT_EQ("/d/a.JPG", pvRescaleOutputPath("/s2/a.png", "/s", "/d", "JPG"));
-  EXPECT_EQ("/d/a_2.JPG", pvNumberedPath("/d/a.JPG", 2));
+  struct Case {
+    const char *item, *source, *format, *output;
+  };
+  const Case cases[] = {
+      {"/s/sub/a.png", "/s", "JPG", "/d/sub/a.jpg"},
+      {"/s/a.png", "/s/", "JPG", "/d/a.jpg"},
+      {"/s/a.png", "/s", "", "/d/a"},
+      // The extension is written in lower case whatever the format box shows.
+      {"/s/a.JPG", "/s", "png", "/d/a.png"},
+      {"/s/a.jpg", "/s", "Tif", "/d/a.tif"},
+      // The source's name elsewhere in the path is not replaced.
+      {"/s/x/s/a.jpg", "/s", "PNG", "/d/x/s/a.png"},
+      // A folder whose name only begins like the source is not below it.
+      {"/s2/a.png", "/s", "JPG", "/d/a.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(c.output, pvRescaleOutputPath(c.item, c.source, "/d", c.format));
+  }
+  EXPECT_EQ("/d/a_2.jpg", pvNumberedPath("/d/a.jpg", 2));
   EXPECT_EQ("/d/a_1", pvNumberedPath("/d/a", 1));
 }
 
@@ -179,14 +191,14 @@ TEST_F(RescaleTest, EachPictureGetsTheSizeInItsOrientationAndSubfoldersAreKept) 
   wxFileName::Mkdir(Src("sub"));
   ASSERT_TRUE(pvWritePicture(Src("sub/a.png"), 1600, 1200));
   EXPECT_EQ(0, Run(NewTask()));
-  EXPECT_EQ((std::vector<wxString>{"square.JPG", "sub/a.JPG", "tall.JPG", "wide.JPG"}),
+  EXPECT_EQ((std::vector<wxString>{"square.jpg", "sub/a.jpg", "tall.jpg", "wide.jpg"}),
             Files(destination));
   struct Case {
     const char* name;
     int width, height;
   };
-  for (const Case& c : {Case{"wide.JPG", 640, 480}, Case{"tall.JPG", 480, 640},
-                        Case{"square.JPG", 480, 640}, Case{"sub/a.JPG", 640, 480}}) {
+  for (const Case& c : {Case{"wide.jpg", 640, 480}, Case{"tall.jpg", 480, 640},
+                        Case{"square.jpg", 480, 640}, Case{"sub/a.jpg", 640, 480}}) {
     SCOPED_TRACE(c.name);
     const Decoded d = Inspect(Out(c.name));
     EXPECT_EQ(FIF_JPEG, d.fif);
@@ -194,7 +206,7 @@ TEST_F(RescaleTest, EachPictureGetsTheSizeInItsOrientationAndSubfoldersAreKept) 
     EXPECT_EQ(c.height, d.height);
   }
   // The copies keep their picture: the top left quadrant stays red.
-  FIBITMAP* copy = FreeImage_Load(FIF_JPEG, pvPathBytes(Out("wide.JPG")).c_str(), 0);
+  FIBITMAP* copy = FreeImage_Load(FIF_JPEG, pvPathBytes(Out("wide.jpg")).c_str(), 0);
   ASSERT_TRUE(copy);
   RGBQUAD pixel{};
   FreeImage_GetPixelColor(copy, 10, 479 - 10, &pixel);  // bottom-up rows
@@ -212,7 +224,7 @@ TEST_F(RescaleTest, EveryWritableFormatIsWritten) {
     task->format = format;
     task->whenExists = pvRescaleTask::kOverwrite;
     EXPECT_EQ(0, Run(task));
-    const Decoded d = Inspect(Out(wxString("a.") + format));
+    const Decoded d = Inspect(Out(wxString("a.") + wxString(format).Lower()));
     EXPECT_NE(FIF_UNKNOWN, d.fif);
     EXPECT_EQ(320, d.width);
     EXPECT_EQ(240, d.height);
@@ -250,35 +262,35 @@ TEST_F(RescaleTest, SkipLeavesExistingCopiesAlone) {
   ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
   ASSERT_TRUE(pvWritePicture(Src("b.jpg"), 800, 600));
   wxFileName::Mkdir(destination);
-  ASSERT_TRUE(pvWriteFile(Out("a.JPG"), "not a picture, but the user's"));
+  ASSERT_TRUE(pvWriteFile(Out("a.jpg"), "not a picture, but the user's"));
   pvRescaleTask* task = NewTask(320, 240);
   task->whenExists = pvRescaleTask::kSkip;
   EXPECT_EQ(0, Run(task)) << "a skipped copy is no failure";
-  EXPECT_EQ("not a picture, but the user's", pvReadFile(Out("a.JPG")));
-  EXPECT_EQ(320, Inspect(Out("b.JPG")).width);
+  EXPECT_EQ("not a picture, but the user's", pvReadFile(Out("a.jpg")));
+  EXPECT_EQ(320, Inspect(Out("b.jpg")).width);
   EXPECT_TRUE(NoTemporaries(destination));
 }
 
 TEST_F(RescaleTest, OverwriteReplacesExistingCopies) {
   ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
   wxFileName::Mkdir(destination);
-  ASSERT_TRUE(pvWriteFile(Out("a.JPG"), "old"));
+  ASSERT_TRUE(pvWriteFile(Out("a.jpg"), "old"));
   pvRescaleTask* task = NewTask(320, 240);
   task->whenExists = pvRescaleTask::kOverwrite;
   EXPECT_EQ(0, Run(task));
-  EXPECT_EQ(320, Inspect(Out("a.JPG")).width);
-  EXPECT_EQ((std::vector<wxString>{"a.JPG"}), Files(destination));
+  EXPECT_EQ(320, Inspect(Out("a.jpg")).width);
+  EXPECT_EQ((std::vector<wxString>{"a.jpg"}), Files(destination));
 }
 
 TEST_F(RescaleTest, AutoRenameTakesTheFirstFreeNumber) {
   ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
   wxFileName::Mkdir(destination);
-  ASSERT_TRUE(pvWriteFile(Out("a.JPG"), "first"));
-  ASSERT_TRUE(pvWriteFile(Out("a_1.JPG"), "second"));
+  ASSERT_TRUE(pvWriteFile(Out("a.jpg"), "first"));
+  ASSERT_TRUE(pvWriteFile(Out("a_1.jpg"), "second"));
   EXPECT_EQ(0, Run(NewTask(320, 240)));
-  EXPECT_EQ("first", pvReadFile(Out("a.JPG")));
-  EXPECT_EQ("second", pvReadFile(Out("a_1.JPG")));
-  EXPECT_EQ(320, Inspect(Out("a_2.JPG")).width);
+  EXPECT_EQ("first", pvReadFile(Out("a.jpg")));
+  EXPECT_EQ("second", pvReadFile(Out("a_1.jpg")));
+  EXPECT_EQ(320, Inspect(Out("a_2.jpg")).width);
 }
 
 TEST_F(RescaleTest, PicturesThatCannotBeDecodedAreCountedAndTheRestDone) {
@@ -293,8 +305,8 @@ TEST_F(RescaleTest, PicturesThatCannotBeDecodedAreCountedAndTheRestDone) {
             pvRescaleThread::RescalePicture(*task, Src("b.jpg"), &stop));
   EXPECT_FALSE(stop);
   EXPECT_EQ(1, Run(task));
-  EXPECT_EQ((std::vector<wxString>{"a.JPG", "d.JPG"}), Files(destination));
-  EXPECT_EQ(240, Inspect(Out("d.JPG")).width);
+  EXPECT_EQ((std::vector<wxString>{"a.jpg", "d.jpg"}), Files(destination));
+  EXPECT_EQ(240, Inspect(Out("d.jpg")).width);
 }
 
 TEST_F(RescaleTest, ADestinationThatCannotBeMadeFailsTheTaskWithoutLeftovers) {
@@ -385,10 +397,10 @@ TEST(RescaleCommand, WritesTheCopiesWithoutADisplayAndFailsOnABadPicture) {
   };
   EXPECT_EQ(0, run("--size 320x240 --filter lanczos")) << pvReadFile(dir.Join("log.txt"));
   EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt")).find("2/2 pictures"));
-  Decoded a = Inspect(out + "/a.JPG");
+  Decoded a = Inspect(out + "/a.jpg");
   EXPECT_EQ(320, a.width);
   EXPECT_EQ(240, a.height);
-  Decoded b = Inspect(out + "/2024/b.JPG");
+  Decoded b = Inspect(out + "/2024/b.jpg");
   EXPECT_EQ(240, b.width);
   EXPECT_EQ(320, b.height);
 
@@ -396,7 +408,7 @@ TEST(RescaleCommand, WritesTheCopiesWithoutADisplayAndFailsOnABadPicture) {
   EXPECT_EQ(1, run("--size 320x240 --format png --exists overwrite"));
   EXPECT_NE(std::string::npos,
             pvReadFile(dir.Join("log.txt")).find("Some files cannot be rescaled."));
-  EXPECT_EQ(320, Inspect(out + "/a.PNG").width);
+  EXPECT_EQ(320, Inspect(out + "/a.png").width);
   EXPECT_EQ(2, run("--size big"));
   EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt")).find("WIDTHxHEIGHT"));
 }

@@ -154,9 +154,7 @@ bool pvParseRescaleArguments(const wxArrayString& args, pvRescaleTask& task, wxS
   task.items.Sort();
   // Copies already written below the source (a destination inside it) are
   // not rescaled again.
-  const wxString below = task.destinationText + "/";
-  for (size_t i = task.items.size(); i-- > 0;)
-    if (task.items[i].StartsWith(below)) task.items.RemoveAt(i);
+  pvDropPicturesInDestination(task.items, task.destinationText);
   return true;
 }
 

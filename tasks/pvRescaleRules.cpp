@@ -80,6 +80,26 @@ wxSize pvRescaleTarget(const wxSize& picture, int width, int height) {
   return wxSize(height, width);
 }
 
+bool pvIsInFolder(const wxString& path, const wxString& folder) {
+  wxString parent = folder;
+  while (parent.length() > 1 && parent.EndsWith("/")) parent.RemoveLast();
+  if (parent.empty()) return false;
+  if (parent == "/") return path.StartsWith("/");
+  return path == parent || path.StartsWith(parent + "/");
+}
+
+void pvDropPicturesInDestination(wxArrayString& pictures, const wxString& destination) {
+  for (size_t i = pictures.size(); i-- > 0;)
+    if (pvIsInFolder(pictures[i], destination)) pictures.RemoveAt(i);
+}
+
+wxString pvDefaultRescaleDestination(const wxString& source, const wxString& size) {
+  wxString folder = source;
+  while (folder.length() > 1 && folder.EndsWith("/")) folder.RemoveLast();
+  if (folder.empty() || folder == "/") return "/" + size;
+  return folder + " " + size;
+}
+
 wxString pvRescaleOutputPath(const wxString& item, const wxString& source,
                              const wxString& destination, const wxString& format) {
   wxString folder = source;

@@ -38,6 +38,18 @@ wxSize pvRescaleTarget(const wxSize& picture, int width, int height);
 /// gives ".jpg"; an empty format drops it).
 wxString pvRescaleOutputPath(const wxString& item, const wxString& source,
                              const wxString& destination, const wxString& format);
+/// True when `path` is `folder` or lies below it (both absolute and
+/// normalised; a trailing separator on `folder` is allowed).
+bool pvIsInFolder(const wxString& path, const wxString& folder);
+/// Drops from `pictures` those in or below `destination`: copies written
+/// there by earlier tasks are not rescaled again.
+void pvDropPicturesInDestination(wxArrayString& pictures, const wxString& destination);
+/// The destination a task on `source` gets unless the user chooses one: a
+/// folder beside the source, named after it and the size ("/p/Photos" and
+/// "640 x 480" give "/p/Photos 640 x 480"), so that the copies never land
+/// among the pictures the next task on that source reads. For the root
+/// folder, which has nothing beside it, the folder "/640 x 480".
+wxString pvDefaultRescaleDestination(const wxString& source, const wxString& size);
 /// `path` with "_<counter>" before its extension.
 wxString pvNumberedPath(const wxString& path, int counter);
 

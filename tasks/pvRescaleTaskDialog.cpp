@@ -98,7 +98,8 @@ pvRescaleTaskDialog::pvRescaleTaskDialog(wxWindow* parent, wxWindowID id, const 
   auto* destinationRow = new wxBoxSizer(wxHORIZONTAL);
   destinationField =
       new wxTextCtrl(this, kIdDestinationField, wxString(), wxDefaultPosition, wxSize(260, -1));
-  destinationField->ChangeValue(destination.empty() ? Joined(source, sizes[2]) : destination);
+  destinationField->ChangeValue(destination.empty() ? pvDefaultRescaleDestination(source, sizes[2])
+                                                    : destination);
   destinationRow->Add(destinationField, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
   destinationRow->Add(new wxBitmapButton(this, kIdDestination,
                                          wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_BUTTON)));
@@ -203,7 +204,8 @@ void pvRescaleTaskDialog::OnSizeChoice(wxCommandEvent&) {
   lastSizeIndex = sizeBox->FindString(sizeBox->GetValue(), true);
   if (lastSizeIndex == wxNOT_FOUND) lastSizeIndex = sizeBox->GetSelection();
   if (!destinationEdited)
-    destinationField->ChangeValue(Joined(sourceField->GetValue(), sizeBox->GetValue()));
+    destinationField->ChangeValue(
+        pvDefaultRescaleDestination(sourceField->GetValue(), sizeBox->GetValue()));
 }
 
 bool pvRescaleTaskDialog::Validate() {
@@ -263,6 +265,8 @@ pvRescaleTask* pvRescaleTaskDialog::BuildTask() const {
     if (fileList->IsChecked(i)) task->items.push_back(files[i]);
   task->destinationText = pvNormaliseFolder(destinationField->GetValue());
   task->openTarget = task->destinationText;
+  // A destination inside the source holds copies, not pictures to rescale.
+  pvDropPicturesInDestination(task->items, task->destinationText);
   pvParseRescaleSize(sizeBox->GetValue(), &task->width, &task->height);
   task->format = formatBox->GetValue().Upper();
   task->filter = pvFindRescaleFilter(filterBox->GetValue());

@@ -1,3 +1,4 @@
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 
@@ -204,7 +205,7 @@ TEST(RescaleManagerGui, ANewTaskFromTheEditorWritesTheCopies) {
   EXPECT_TRUE(pvWaitUntil([&] { return grid->GetCellValue(0, 6) == "Incomplete"; }, 30000))
       << grid->GetCellValue(0, 6);
   EXPECT_EQ("3 / 1 / 3", grid->GetCellValue(0, 5));
-  const wxString out = host.source + "/640 x 480";
+  const wxString out = host.source + " 640 x 480";
   EXPECT_TRUE(wxFileExists(out + "/a.png"));
   EXPECT_TRUE(wxFileExists(out + "/b.png"));
   // Double-clicking shows why it is incomplete.
@@ -244,10 +245,10 @@ TEST_F(EditorGuiTest, StartsWithEveryPictureCheckedAndASizedDestination) {
   EXPECT_EQ("640 x 480", editor->GetSizeBox()->GetValue());
   EXPECT_EQ("JPG", editor->GetFormatBox()->GetValue());
   EXPECT_EQ("Bilinear", editor->GetFilterBox()->GetValue());
-  EXPECT_EQ(source + "/640 x 480", editor->GetDestinationField()->GetValue());
+  EXPECT_EQ(source + " 640 x 480", editor->GetDestinationField()->GetValue());
   // Size choices move an untouched destination, never a typed one.
   editor->ChooseSize(4);
-  EXPECT_EQ(source + "/1024 x 768", editor->GetDestinationField()->GetValue());
+  EXPECT_EQ(source + " 1024 x 768", editor->GetDestinationField()->GetValue());
   EXPECT_FALSE(editor->IsDestinationEdited());
   editor->GetDestinationField()->SetValue(dir.Join("mine"));
   EXPECT_TRUE(editor->IsDestinationEdited());
@@ -261,6 +262,33 @@ TEST_F(EditorGuiTest, StartsWithEveryPictureCheckedAndASizedDestination) {
   EXPECT_EQ(dir.Join("mine"), task->destinationText);
   ASSERT_EQ(1u, task->items.size());
   delete task;
+}
+
+TEST_F(EditorGuiTest, CopiesInADestinationInsideTheSourceAreNotRescaled) {
+  // An earlier task wrote its copies into a folder inside the source.
+  const wxString copies = source + "/640 x 480";
+  ASSERT_TRUE(wxFileName::Mkdir(copies));
+  ASSERT_TRUE(pvWritePicture(copies + "/a.jpg", 64, 48));
+  editor->Destroy();
+  editor = new pvRescaleTaskDialog(nullptr, wxID_ANY, "New Task", source, wxString(), 2, wxIcon());
+  const wxString byDefault = editor->GetDestinationField()->GetValue();
+  EXPECT_FALSE(byDefault.StartsWith(source + "/")) << "the default lies outside the source";
+  struct Case {
+    wxString destination, items;
+  };
+  const Case cases[] = {
+      {byDefault, copies + "/a.jpg," + source + "/a.jpg"},
+      {copies, source + "/a.jpg"},
+      {copies + "/", source + "/a.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    editor->GetDestinationField()->SetValue(c.destination);
+    pvRescaleTask* task = editor->BuildTask();
+    task->items.Sort();
+    EXPECT_EQ(c.items, wxJoin(task->items, ','));
+    delete task;
+  }
 }
 
 TEST_F(EditorGuiTest, RefusesWhatATaskCannotRunWith) {

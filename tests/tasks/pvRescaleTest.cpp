@@ -174,6 +174,43 @@ TEST(RescaleRules, OutputPathsKeepSubfoldersAndChangeTheExtension) {
   EXPECT_EQ("/d/a_1", pvNumberedPath("/d/a", 1));
 }
 
+TEST(RescaleRules, CopiesNeverLandAmongThePicturesTheyCameFrom) {
+  struct Case {
+    const char *path, *folder;
+    bool in;
+  };
+  const Case cases[] = {
+      {"/s/out/a.jpg", "/s/out", true}, {"/s/out/x/a.jpg", "/s/out/", true},
+      {"/s/out", "/s/out", true},       {"/s/output/a.jpg", "/s/out", false},
+      {"/s/a.jpg", "/s/out", false},    {"/a.jpg", "/", true},
+      {"/s/out/a.jpg", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(wxString(c.path) + " in " + c.folder);
+    EXPECT_EQ(c.in, pvIsInFolder(c.path, c.folder));
+  }
+  wxArrayString pictures;
+  for (const char* path : {"/s/a.jpg", "/s/640 x 480/a.jpg", "/s/640 x 480b/c.jpg"})
+    pictures.push_back(path);
+  pvDropPicturesInDestination(pictures, "/s/640 x 480");
+  EXPECT_EQ("/s/a.jpg,/s/640 x 480b/c.jpg", wxJoin(pictures, ','));
+
+  // The default destination lies beside the source, not inside it.
+  struct Default {
+    const char *source, *destination;
+  };
+  for (const Default& d :
+       {Default{"/p/Photos", "/p/Photos 640 x 480"}, Default{"/p/Photos/", "/p/Photos 640 x 480"},
+        Default{"/", "/640 x 480"}}) {
+    SCOPED_TRACE(d.source);
+    const wxString destination = pvDefaultRescaleDestination(d.source, "640 x 480");
+    EXPECT_EQ(d.destination, destination);
+    if (wxString(d.source) != "/") {
+      EXPECT_FALSE(pvIsInFolder(destination + "/a.jpg", d.source));
+    }
+  }
+}
+
 TEST(RescaleRules, OnlyWritableFormatsAreOffered) {
   InitImageLibrary();
   const wxArrayString formats = pvWritableExtensions();

@@ -160,6 +160,11 @@ void pvRescaleTaskDialog::ListFiles(const wxString& folder) {
 void pvRescaleTaskDialog::SetSource(const wxString& folder) {
   sourceField->SetValue(folder);
   ListFiles(folder);
+  for (unsigned i = 0; i < fileList->GetCount(); ++i) fileList->Check(i, true);
+  // A destination the user typed or chose stays; the proposed one follows
+  // the source.
+  if (!destinationEdited)
+    destinationField->ChangeValue(pvDefaultRescaleDestination(folder, sizeBox->GetValue()));
 }
 
 void pvRescaleTaskDialog::OnChooseSource(wxCommandEvent&) {

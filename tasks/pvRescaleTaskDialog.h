@@ -25,7 +25,8 @@ class pvRescaleTaskDialog : public wxDialog {
   /// A new task from the fields (after OK); the caller owns it.
   pvRescaleTask* BuildTask() const;
 
-  /// Lists the pictures below `folder` again, none checked.
+  /// Lists the pictures below `folder` again, every one checked, and moves
+  /// the destination along unless the user chose one.
   void SetSource(const wxString& folder);
   /// True when OK may close the dialog; says why not otherwise (and asks
   /// when the destination is the source).

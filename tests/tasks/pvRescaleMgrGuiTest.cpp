@@ -291,6 +291,39 @@ TEST_F(EditorGuiTest, CopiesInADestinationInsideTheSourceAreNotRescaled) {
   }
 }
 
+// What the source button does once the user picked a folder.
+TEST_F(EditorGuiTest, AnotherSourceIsCheckedAndTakesTheProposedDestinationAlong) {
+  const wxString other = dir.MakeDir("other");
+  ASSERT_TRUE(pvWritePicture(other + "/b.jpg", 64, 48));
+  ASSERT_TRUE(pvWritePicture(other + "/c.png", 48, 64));
+  editor->ChooseSize(4);
+  struct Case {
+    wxString source;
+    wxString typed;  // what the user typed as destination first; empty: nothing
+    wxString destination;
+    unsigned pictures;
+  };
+  const Case cases[] = {
+      {other, wxString(), other + " 1024 x 768", 2},
+      {source, wxString(), source + " 1024 x 768", 1},
+      {other, dir.Join("mine"), dir.Join("mine"), 2},
+      {source, wxString(), dir.Join("mine"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " " + c.typed);
+    if (!c.typed.empty()) editor->GetDestinationField()->SetValue(c.typed);
+    editor->SetSource(c.source);
+    ASSERT_EQ(c.pictures, editor->GetFileList()->GetCount());
+    for (unsigned i = 0; i < c.pictures; ++i) EXPECT_TRUE(editor->GetFileList()->IsChecked(i));
+    EXPECT_EQ(c.destination, editor->GetDestinationField()->GetValue());
+  }
+  EXPECT_TRUE(PressOk());
+  pvRescaleTask* task = editor->BuildTask();
+  EXPECT_EQ(source + "/a.jpg", wxJoin(task->items, ','));
+  EXPECT_EQ(dir.Join("mine"), task->destinationText);
+  delete task;
+}
+
 TEST_F(EditorGuiTest, RefusesWhatATaskCannotRunWith) {
   struct Case {
     const char* size;
@@ -327,8 +360,8 @@ TEST_F(EditorGuiTest, RefusesWhatATaskCannotRunWith) {
       closes = PressOk(),
       pvExpectMessageBox(wxID_NO, "Destination is source!\nDo you want to continue?", "Confirm"));
   EXPECT_FALSE(closes);
-  editor->SetSource(dir.Path());
-  EXPECT_FALSE(editor->GetFileList()->IsChecked(0)) << "a new source starts unchecked";
+  for (unsigned i = 0; i < editor->GetFileList()->GetCount(); ++i)
+    editor->GetFileList()->Check(i, false);
   wxTEST_DIALOG(closes = PressOk(),
                 pvExpectMessageBox(wxID_OK, "Please select a picture.", "New Task"));
   EXPECT_FALSE(closes);

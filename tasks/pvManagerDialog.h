@@ -94,6 +94,12 @@ class pvManagerDialog : public wxDialog, public pvTaskEventSink {
   void OnTaskEvent(wxCommandEvent& event);
 
   void AddTaskRow(const pvManagedTask* task);
+  /// The source and destination columns wide enough for their paths (and
+  /// the dialog widened to show them, within the screen).
+  void FitPathColumns();
+  /// Shows the whole path of the source or destination cell under the
+  /// mouse as the grid's tooltip.
+  void OnGridMotion(wxMouseEvent& event);
   /// Every cell of `row` from its task.
   void FillRow(int row);
   void RefreshStatus(int row);

@@ -1,3 +1,4 @@
+#include <wx/dcclient.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
@@ -59,13 +60,15 @@ class GatedManager : public pvManagerDialog {
     return static_cast<GatedThread*>(GetTasks().At(size_t(row))->thread);
   }
   int made = 0;
+  wxString sourcePrefix = "task ";
+  wxString destination = "/tmp";
 
  protected:
   pvManagedTask* NewTask() override {
     auto* task = new pvManagedTask;
-    task->sourceText = wxString::Format("task %d", made++);
+    task->sourceText = wxString::Format("%s%d", sourcePrefix, made++);
     for (int i = 0; i < 4; ++i) task->items.push_back("x");
-    task->destinationText = "/tmp";
+    task->destinationText = destination;
     return task;
   }
   pvTaskThread* CreateTaskThread(pvManagedTask* task) override {
@@ -174,6 +177,32 @@ TEST_F(ManagerGuiTest, TheGridFollowsAddPauseResumeReorderCancelAndRemove) {
   Press(manager, wxID_CLOSE);
   EXPECT_FALSE(manager->IsShown());
   EXPECT_EQ("Running", Status(0)) << "hiding changes nothing for the tasks";
+}
+
+TEST_F(ManagerGuiTest, PathsAreShownInFullAndAsTooltips) {
+  manager = new GatedManager(parent);
+  manager->sourcePrefix = "/home/someone/Pictures/Holidays 2024/Brittany/Day ";
+  manager->destination = "/home/someone/Pictures/Holidays 2024/Brittany 1024 x 768";
+  manager->Show();
+  Press(manager, pvManagerDialog::kIdNewTask);
+  ASSERT_EQ(1, manager->GetGrid()->GetNumberRows());
+  wxGrid* grid = manager->GetGrid();
+  wxWindow* cells = grid->GetGridWindow();
+  wxClientDC dc(cells);
+  dc.SetFont(grid->GetCellFont(0, 0));
+  const wxString texts[] = {manager->sourcePrefix + "0", manager->destination};
+  for (int column : {0, 1}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(texts[column], grid->GetCellValue(0, column));
+    EXPECT_GE(grid->GetColSize(column), dc.GetTextExtent(texts[column]).GetWidth());
+    // The mouse over the cell shows the whole path.
+    const wxRect rect = grid->CellToRect(0, column);
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(grid->CalcScrolledPosition(rect.GetPosition()) + wxPoint(3, 3));
+    motion.SetEventObject(cells);
+    cells->ProcessWindowEvent(motion);
+    EXPECT_EQ(texts[column], cells->GetToolTipText());
+  }
 }
 
 // Fills the editor as a user would and presses OK.

@@ -73,7 +73,7 @@ const char* ErrorText(int kind) {
 }  // namespace
 
 wxString pvRescaleUsage() {
-  return "\t\t           | rescale --size WxH [--filter NAME] [--format EXT]\n"
+  return "\t\t           | rescale --size WxH [--exact] [--filter NAME] [--format EXT]\n"
          "\t\t             [--exists skip|overwrite] SRC DST\n";
 }
 
@@ -83,9 +83,15 @@ bool pvIsRescaleCommand(int argc, char** argv) {
 
 bool pvParseRescaleArguments(const wxArrayString& args, pvRescaleTask& task, wxString* error) {
   bool sized = false;
+  // As command-line thumbnailers do: within the size, proportions kept.
+  task.keepProportions = true;
   wxArrayString folders;
   for (size_t i = 0; i < args.size(); ++i) {
     const wxString& arg = args[i];
+    if (arg == "--exact") {
+      task.keepProportions = false;
+      continue;
+    }
     const bool option =
         arg == "--size" || arg == "--filter" || arg == "--format" || arg == "--exists";
     if (!option) {
@@ -216,8 +222,8 @@ int pvRescaleCommandMain(int argc, char** argv) {
   int status = 2;
   if (!pvParseRescaleArguments(args, *task, &error)) {
     std::fprintf(stderr,
-                 "pictova rescale: %s\nUsage: pictova rescale --size WxH [--filter NAME] "
-                 "[--format EXT] [--exists skip|overwrite] SRC DST\n",
+                 "pictova rescale: %s\nUsage: pictova rescale --size WxH [--exact] "
+                 "[--filter NAME] [--format EXT] [--exists skip|overwrite] SRC DST\n",
                  static_cast<const char*>(error.utf8_str()));
     delete task;
   } else {

@@ -1,9 +1,10 @@
 #ifndef PV_TASKS_PVRESCALECOMMAND_H
 #define PV_TASKS_PVRESCALECOMMAND_H
 
-// "pictova rescale --size WxH [--filter NAME] [--format EXT]
+// "pictova rescale --size WxH [--exact] [--filter NAME] [--format EXT]
 // [--exists skip|overwrite] SRC DST": one batch rescale without a window,
-// for a server reached over ssh. It runs the manager's worker with the
+// for a server reached over ssh. Each copy fits within the size with its
+// proportions kept, or gets exactly that size with --exact. It runs the manager's worker with the
 // same rules, prints its progress on one line when the output is a
 // terminal, and ends with a summary line.
 

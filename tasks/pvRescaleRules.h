@@ -31,6 +31,14 @@ wxString pvRescaleFilterName(int filter);
 /// The size of the copy of a picture of `picture` size: width x height for a
 /// landscape picture, height x width for a portrait or square one.
 wxSize pvRescaleTarget(const wxSize& picture, int width, int height);
+/// The size of the copy of a picture of `picture` size with its proportions
+/// kept: as large as fits within the box pvRescaleTarget gives (turned with
+/// the picture), at least 1 x 1; a 3:2 picture gets 640 x 427 within
+/// 640 x 480. A picture smaller than the box is enlarged, as with the exact
+/// size.
+wxSize pvRescaleFitTarget(const wxSize& picture, int width, int height);
+/// pvRescaleFitTarget when `keepProportions`, pvRescaleTarget otherwise.
+wxSize pvRescaleCopySize(const wxSize& picture, int width, int height, bool keepProportions);
 
 /// Where the copy of `item` goes: its path below `source` kept below
 /// `destination` (a picture elsewhere goes straight into `destination`),

@@ -6,6 +6,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -81,6 +82,17 @@ pvRescaleTaskDialog::pvRescaleTaskDialog(wxWindow* parent, wxWindowID id, const 
                            wxCB_DROPDOWN);
   sizeBox->SetSelection(2);
   right->Add(sizeBox, 0, wxEXPAND | wxALL, 5);
+  // Exact size distorts a picture of other proportions; the default all
+  // the same, as tasks were made so far.
+  auto* fitRow = new wxBoxSizer(wxHORIZONTAL);
+  exactButton = new wxRadioButton(this, wxID_ANY, _("Exact size"), wxDefaultPosition, wxDefaultSize,
+                                  wxRB_GROUP);
+  proportionsButton = new wxRadioButton(this, wxID_ANY, _("Keep proportions"));
+  proportionsButton->SetToolTip(_("Each copy fits within the size, its proportions kept"));
+  exactButton->SetValue(true);
+  fitRow->Add(exactButton, 0, wxRIGHT, 10);
+  fitRow->Add(proportionsButton);
+  right->Add(fitRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
   label(_("Format"));
   const wxArrayString formats = pvWritableExtensions();
   formatBox = new wxComboBox(this, wxID_ANY, "JPG", wxDefaultPosition, wxDefaultSize, formats,
@@ -273,6 +285,7 @@ pvRescaleTask* pvRescaleTaskDialog::BuildTask() const {
   // A destination inside the source holds copies, not pictures to rescale.
   pvDropPicturesInDestination(task->items, task->destinationText);
   pvParseRescaleSize(sizeBox->GetValue(), &task->width, &task->height);
+  task->keepProportions = proportionsButton->GetValue();
   task->format = formatBox->GetValue().Upper();
   task->filter = pvFindRescaleFilter(filterBox->GetValue());
   task->whenExists = whenExistsBox->GetSelection();

@@ -16,7 +16,8 @@
 pvRescaleThread::pvRescaleThread(pvRescaleTask& task, pvTaskEventSink* sink)
     : pvTaskThread(task, sink) {}
 
-FIBITMAP* pvRescaleThread::LoadRescaled(const wxString& path, int width, int height, int filter) {
+FIBITMAP* pvRescaleThread::LoadRescaled(const wxString& path, int width, int height, int filter,
+                                        bool keepProportions) {
   // A decode reduced to twice the copy's size loses nothing the copy
   // shows, and a 12-megapixel JPEG decodes several times faster so. The
   // orientation is not known before the decode: the box is square.
@@ -27,7 +28,7 @@ FIBITMAP* pvRescaleThread::LoadRescaled(const wxString& path, int width, int hei
   const wxSize decoded(int(FreeImage_GetWidth(dib)), int(FreeImage_GetHeight(dib)));
   const bool reduced = picture.GetWidth() > 0 && picture.GetHeight() > 0;
   if (!reduced) picture = decoded;
-  const wxSize target = pvRescaleTarget(picture, width, height);
+  const wxSize target = pvRescaleCopySize(picture, width, height, keepProportions);
   if (reduced && (decoded.GetWidth() < 2 * target.GetWidth() ||
                   decoded.GetHeight() < 2 * target.GetHeight())) {
     // Long and thin pictures, whose short side the square box cut below
@@ -51,7 +52,7 @@ int pvRescaleThread::RescalePicture(const pvRescaleTask& task, const wxString& p
   // Nothing to decode for a copy that would be skipped anyway.
   if (task.whenExists == pvRescaleTask::kSkip && wxFileName::Exists(output)) return 0;
 
-  FIBITMAP* bitmap = LoadRescaled(path, task.width, task.height, task.filter);
+  FIBITMAP* bitmap = LoadRescaled(path, task.width, task.height, task.filter, task.keepProportions);
   if (!bitmap) return pvRescaleTask::kNotRescaled;
   int error = 0;
   const pvRescaleWrite result =

@@ -26,11 +26,13 @@ class pvRescaleThread : public pvTaskThread {
                             wxString* written = nullptr);
 
   /// The picture at `path` decoded and rescaled to width x height (height x
-  /// width for a portrait or square picture) with `filter`: a new bitmap,
+  /// width for a portrait or square picture), or to fit within that with
+  /// its proportions kept, with `filter`: a new bitmap,
   /// top row first, or null when it cannot be decoded or rescaled. JPEG
   /// pictures are decoded reduced, to no less than twice the copy's size.
   /// Any thread.
-  static FIBITMAP* LoadRescaled(const wxString& path, int width, int height, int filter);
+  static FIBITMAP* LoadRescaled(const wxString& path, int width, int height, int filter,
+                                bool keepProportions = false);
 
  private:
   int HandleItem(int index, bool* stop) override;

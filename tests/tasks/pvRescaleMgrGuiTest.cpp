@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/pvFreeImage.h"
+#include "engine/pvPathBytes.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "support/pvFixtures.h"
@@ -83,6 +85,15 @@ class Host : public pvTaskHost {
   wxIcon GetTaskIcon() const override { return wxIcon(); }
   wxString source;
 };
+
+wxSize PictureSize(const wxString& path) {
+  const std::string bytes = pvPathBytes(path);
+  FIBITMAP* dib = FreeImage_Load(FreeImage_GetFileType(bytes.c_str(), 0), bytes.c_str(), 0);
+  if (!dib) return wxSize();
+  const wxSize size(int(FreeImage_GetWidth(dib)), int(FreeImage_GetHeight(dib)));
+  FreeImage_Unload(dib);
+  return size;
+}
 
 void Press(wxDialog* dialog, int id) {
   wxCommandEvent event(wxEVT_BUTTON, id);
@@ -211,6 +222,8 @@ class FillEditor : public wxExpectModalBase<pvRescaleTaskDialog, FillEditor> {
   int OnInvoked(pvRescaleTaskDialog* editor) const override {
     editor->GetSizeBox()->SetValue("320 x 240");
     editor->GetFormatBox()->SetValue("PNG");
+    EXPECT_TRUE(editor->GetExactSizeButton()->GetValue()) << "the exact size by default";
+    editor->GetKeepProportionsButton()->SetValue(true);
     return wxID_OK;
   }
 };
@@ -219,7 +232,7 @@ TEST(RescaleManagerGui, ANewTaskFromTheEditorWritesTheCopies) {
   pvTempDir dir;
   Host host;
   host.source = dir.MakeDir("photos");
-  ASSERT_TRUE(pvWritePicture(host.source + "/a.jpg", 1200, 900));
+  ASSERT_TRUE(pvWritePicture(host.source + "/a.jpg", 1200, 800));
   ASSERT_TRUE(pvWritePicture(host.source + "/b.jpg", 900, 1200));
   ASSERT_TRUE(pvWriteFile(host.source + "/c.jpg", "broken"));
   auto* parent = new wxFrame(nullptr, wxID_ANY, "parent");
@@ -228,7 +241,7 @@ TEST(RescaleManagerGui, ANewTaskFromTheEditorWritesTheCopies) {
   wxTEST_DIALOG(Press(manager, pvManagerDialog::kIdNewTask), FillEditor());
   ASSERT_EQ(1, manager->GetGrid()->GetNumberRows());
   wxGrid* grid = manager->GetGrid();
-  EXPECT_EQ("320 x 240", grid->GetCellValue(0, 2));
+  EXPECT_EQ("within 320 x 240", grid->GetCellValue(0, 2));
   EXPECT_EQ("PNG", grid->GetCellValue(0, 3));
   EXPECT_EQ("Lanczos", grid->GetCellValue(0, 4));
   EXPECT_TRUE(pvWaitUntil([&] { return grid->GetCellValue(0, 6) == "Incomplete"; }, 30000))
@@ -237,6 +250,8 @@ TEST(RescaleManagerGui, ANewTaskFromTheEditorWritesTheCopies) {
   const wxString out = host.source + " 640 x 480";
   EXPECT_TRUE(wxFileExists(out + "/a.png"));
   EXPECT_TRUE(wxFileExists(out + "/b.png"));
+  EXPECT_EQ(wxSize(320, 213), PictureSize(out + "/a.png")) << "3:2 kept";
+  EXPECT_EQ(wxSize(240, 320), PictureSize(out + "/b.png"));
   // Double-clicking shows why it is incomplete.
   wxString seen;
   const auto doubleClick = [&] {

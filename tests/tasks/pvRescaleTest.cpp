@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +175,27 @@ TEST(RescaleRules, OutputPathsKeepSubfoldersAndChangeTheExtension) {
   EXPECT_EQ("/d/a_1", pvNumberedPath("/d/a", 1));
 }
 
+TEST(RescaleRules, KeptProportionsFitWithinTheSizeInThePictureOrientation) {
+  struct Case {
+    wxSize picture, exact, within;
+  };
+  const Case cases[] = {
+      {{3000, 2000}, {640, 480}, {640, 427}},  // 3:2 landscape
+      {{2000, 3000}, {480, 640}, {427, 640}},  // 3:2 portrait
+      {{1600, 1200}, {640, 480}, {640, 480}},  // the box's own proportions
+      {{1000, 1000}, {480, 640}, {480, 480}},  // square
+      {{1920, 1080}, {640, 480}, {640, 360}},  // 16:9
+      {{100, 50}, {640, 480}, {640, 320}},     // smaller: enlarged, as exactly
+      {{10000, 3}, {640, 480}, {640, 1}},      // never below one pixel
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(wxString::Format("%d x %d", c.picture.x, c.picture.y).ToStdString());
+    EXPECT_EQ(c.exact, pvRescaleCopySize(c.picture, 640, 480, false));
+    EXPECT_EQ(c.within, pvRescaleCopySize(c.picture, 640, 480, true));
+    EXPECT_EQ(c.within, pvRescaleFitTarget(c.picture, 640, 480));
+  }
+}
+
 TEST(RescaleRules, CopiesNeverLandAmongThePicturesTheyCameFrom) {
   struct Case {
     const char *path, *folder;
@@ -250,6 +272,24 @@ TEST_F(RescaleTest, EachPictureGetsTheSizeInItsOrientationAndSubfoldersAreKept) 
   EXPECT_GT(pixel.rgbRed, 200);
   EXPECT_LT(pixel.rgbGreen, 60);
   FreeImage_Unload(copy);
+}
+
+TEST_F(RescaleTest, KeptProportionsLeaveACircleRound) {
+  ASSERT_TRUE(pvWritePicture(Src("photo.jpg"), 3000, 2000));
+  struct Case {
+    bool keep;
+    int width, height;
+  };
+  for (const Case& c : {Case{false, 640, 480}, Case{true, 640, 427}}) {
+    SCOPED_TRACE(c.keep);
+    pvRescaleTask* task = NewTask();
+    task->keepProportions = c.keep;
+    task->whenExists = pvRescaleTask::kOverwrite;
+    EXPECT_EQ(0, Run(task));
+    const Decoded d = Inspect(Out("photo.jpg"));
+    EXPECT_EQ(c.width, d.width);
+    EXPECT_EQ(c.height, d.height);
+  }
 }
 
 TEST_F(RescaleTest, EveryWritableFormatIsWritten) {
@@ -382,6 +422,7 @@ TEST_F(RescaleTest, TheCommandLineIsReadOrRefusedWithAReason) {
   const std::string out = std::string(destination.utf8_str());
   const Case cases[] = {
       {{"--size", "320x240", src.c_str(), out.c_str()}, nullptr},
+      {{"--size", "320x240", "--exact", src.c_str(), out.c_str()}, nullptr},
       {{"--size", "320 x 240", "--filter", "lanczos", "--format", "png", "--exists", "skip",
         src.c_str(), out.c_str()},
        nullptr},
@@ -409,6 +450,9 @@ TEST_F(RescaleTest, TheCommandLineIsReadOrRefusedWithAReason) {
     if (ok) {
       EXPECT_EQ(1u, task.items.size());
       EXPECT_EQ(320, task.width);
+      EXPECT_EQ(std::find(c.args.begin(), c.args.end(), std::string("--exact")) == c.args.end(),
+                task.keepProportions)
+          << "within the size unless --exact";
     }
   }
 }
@@ -446,6 +490,17 @@ TEST(RescaleCommand, WritesTheCopiesWithoutADisplayAndFailsOnABadPicture) {
   EXPECT_NE(std::string::npos,
             pvReadFile(dir.Join("log.txt")).find("Some files cannot be rescaled."));
   EXPECT_EQ(320, Inspect(out + "/a.png").width);
+  // A 3:2 photo keeps its proportions unless --exact is given.
+  ASSERT_TRUE(wxRemoveFile(source + "/broken.jpg"));
+  ASSERT_TRUE(pvWritePicture(source + "/a.jpg", 3000, 2000));
+  for (const char* exact : {"", "--exact"}) {
+    SCOPED_TRACE(exact);
+    EXPECT_EQ(0, run(wxString("--size 640x480 --exists overwrite ") + exact))
+        << pvReadFile(dir.Join("log.txt"));
+    const Decoded photo = Inspect(out + "/a.jpg");
+    EXPECT_EQ(640, photo.width);
+    EXPECT_EQ(*exact ? 480 : 427, photo.height);
+  }
   EXPECT_EQ(2, run("--size big"));
   EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt")).find("WIDTHxHEIGHT"));
 }

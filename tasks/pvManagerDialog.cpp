@@ -11,6 +11,7 @@
 
 #include "tasks/pvGridCellProgressRender.h"
 #include "tasks/pvManagedTask.h"
+#include "tasks/pvQuitTasksDialog.h"
 #include "tasks/pvTaskHost.h"
 #include "tasks/pvTaskThread.h"
 
@@ -127,6 +128,35 @@ bool pvManagerDialog::Schedule(int limit) {
   return started;
 }
 
+bool pvManagerDialog::ConfirmQuit() {
+  bool running = false;
+  for (size_t row = 0; row < tasks.Count(); ++row) running = running || tasks.HasThread(row);
+  if (!running) return true;
+  pvQuitTasksDialog ask(GetParent() ? GetParent() : this, title);
+  const int answer = ask.ShowModal();
+  if (answer == pvQuitTasksDialog::kIdStop) return true;
+  if (answer != pvQuitTasksDialog::kIdWait) return false;
+  waitingToQuit = true;
+  // Tasks the user paused would never end.
+  for (size_t row = 0; row < tasks.Count(); ++row)
+    if (tasks.ShowsResume(row) && tasks.PauseResume(row) != pvTaskList::PauseResult::none)
+      RefreshStatus(int(row));
+  Schedule(0);
+  UpdateButtonsForCursor();
+  Show();
+  Raise();
+  return false;
+}
+
+void pvManagerDialog::QuitIfDone() {
+  if (!waitingToQuit) return;
+  for (size_t row = 0; row < tasks.Count(); ++row)
+    if (tasks.HasThread(row)) return;
+  waitingToQuit = false;
+  // After this event: closing the host destroys this dialog.
+  if (host) CallAfter([this] { host->CloseAfterTasks(); });
+}
+
 bool pvManagerDialog::Destroy() {
   tasks.Clear();
   if (grid && grid->GetNumberRows() > 0) grid->DeleteRows(0, grid->GetNumberRows());
@@ -181,6 +211,7 @@ void pvManagerDialog::OnCancelTask(wxCommandEvent&) {
   FillRow(row);
   UpdateButtonsForCursor();
   Schedule(0);
+  QuitIfDone();
 }
 
 void pvManagerDialog::OnRemoveTask(wxCommandEvent&) {
@@ -253,6 +284,7 @@ void pvManagerDialog::OnTaskEvent(wxCommandEvent& event) {
   grid->EndBatch();
   if (row == CursorRow()) UpdateTaskButtons(false, false);
   Schedule(0);
+  QuitIfDone();
 }
 
 void pvManagerDialog::AddTaskRow(const pvManagedTask*) {

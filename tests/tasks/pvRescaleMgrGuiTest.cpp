@@ -16,6 +16,7 @@
 #include "support/pvTempDir.h"
 #include "tasks/pvManagedTask.h"
 #include "tasks/pvManagerDialog.h"
+#include "tasks/pvQuitTasksDialog.h"
 #include "tasks/pvRescaleMgrDialog.h"
 #include "tasks/pvRescaleTask.h"
 #include "tasks/pvRescaleTaskDialog.h"
@@ -54,7 +55,8 @@ class GatedThread : public pvTaskThread {
 // A manager whose tasks and workers the test makes.
 class GatedManager : public pvManagerDialog {
  public:
-  explicit GatedManager(wxWindow* parent) : pvManagerDialog(parent, wxID_ANY, "Gated", nullptr) {
+  explicit GatedManager(wxWindow* parent, pvTaskHost* host = nullptr)
+      : pvManagerDialog(parent, wxID_ANY, "Gated", host) {
     wxArrayInt none;
     InitGrid(2, none, none, wxArrayString());
   }
@@ -83,7 +85,9 @@ class Host : public pvTaskHost {
   wxString GetTaskSourceFolder() override { return source; }
   int GetTaskScaleFilter() const override { return 5; }
   wxIcon GetTaskIcon() const override { return wxIcon(); }
+  void CloseAfterTasks() override { ++closes; }
   wxString source;
+  int closes = 0;
 };
 
 wxSize PictureSize(const wxString& path) {
@@ -213,6 +217,48 @@ TEST_F(ManagerGuiTest, PathsAreShownInFullAndAsTooltips) {
     motion.SetEventObject(cells);
     cells->ProcessWindowEvent(motion);
     EXPECT_EQ(texts[column], cells->GetToolTipText());
+  }
+}
+
+TEST_F(ManagerGuiTest, QuittingWhileTasksRunAsksWhetherToWaitStopThemOrStay) {
+  struct Case {
+    int answer;
+    bool quits;
+  };
+  for (const Case& c : {Case{wxID_CANCEL, false}, Case{pvQuitTasksDialog::kIdStop, true},
+                        Case{pvQuitTasksDialog::kIdWait, false}}) {
+    SCOPED_TRACE(c.answer);
+    Host host;
+    manager = new GatedManager(parent, &host);
+    EXPECT_TRUE(manager->ConfirmQuit()) << "nothing to ask while no task runs";
+    Press(manager, pvManagerDialog::kIdNewTask);
+    Press(manager, pvManagerDialog::kIdNewTask);
+    Select(1);
+    Press(manager, pvManagerDialog::kIdPauseTask);
+    ASSERT_EQ("Paused", Status(1));
+    bool quits = !c.quits;
+    wxTEST_DIALOG(quits = manager->ConfirmQuit(),
+                  wxExpectDismissableModal<pvQuitTasksDialog>(c.answer));
+    EXPECT_EQ(c.quits, quits);
+    const bool waits = c.answer == pvQuitTasksDialog::kIdWait;
+    EXPECT_EQ(waits, manager->IsWaitingToQuit());
+    if (waits) {
+      EXPECT_TRUE(manager->IsShown()) << "the tasks waited for are in view";
+      EXPECT_EQ("Running", Status(1)) << "a paused task would never end";
+      manager->Worker(0)->Allow(4);
+      EXPECT_TRUE(pvWaitUntil([&] { return Status(0) == "Completed"; }));
+      pvPumpEvents(50);
+      EXPECT_EQ(0, host.closes) << "one task is still at work";
+      manager->Worker(1)->Allow(4);
+      EXPECT_TRUE(pvWaitUntil([&] { return host.closes == 1; }));
+      EXPECT_EQ("Completed", Status(1));
+    } else {
+      EXPECT_EQ("Paused", Status(1));
+      EXPECT_EQ(0, host.closes);
+    }
+    manager->Destroy();
+    manager = nullptr;
+    pvPumpEvents(10);
   }
 }
 
@@ -409,6 +455,40 @@ TEST_F(EditorGuiTest, RefusesWhatATaskCannotRunWith) {
   wxTEST_DIALOG(closes = PressOk(),
                 pvExpectMessageBox(wxID_OK, "Please select a picture.", "New Task"));
   EXPECT_FALSE(closes);
+}
+
+// Fills the editor with a source of the test's and presses OK.
+class ChooseSource : public wxExpectModalBase<pvRescaleTaskDialog, ChooseSource> {
+ public:
+  explicit ChooseSource(const wxString& folder) : folder(folder) {}
+
+ protected:
+  int OnInvoked(pvRescaleTaskDialog* editor) const override {
+    editor->SetSource(folder);
+    return wxID_OK;
+  }
+
+ private:
+  wxString folder;
+};
+
+TEST(FrameRescaleManager, ClosingTheWindowWhileATaskRunsAsksFirst) {
+  pvTempDir dir;
+  const wxString photos = dir.MakeDir("photos");
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    ASSERT_TRUE(pvWritePicture(photos + "/" + name, 1200, 800));
+  pvFrame* frame = pvTestMakeFrame();
+  auto* manager = static_cast<pvManagerDialog*>(frame->rescaleManager);
+  ASSERT_TRUE(manager);
+  wxTEST_DIALOG(Press(manager, pvManagerDialog::kIdNewTask), ChooseSource(photos));
+  ASSERT_EQ(1, manager->GetGrid()->GetNumberRows());
+  bool closed = true;
+  wxTEST_DIALOG(closed = frame->Close(false),
+                wxExpectDismissableModal<pvQuitTasksDialog>(wxID_CANCEL));
+  EXPECT_FALSE(closed) << "the user stays";
+  EXPECT_EQ(manager, frame->rescaleManager);
+  EXPECT_FALSE(frame->IsBeingDeleted());
+  pvTestDestroyFrame();
 }
 
 TEST(FrameRescaleManager, TheCommandShowsTheManager) {

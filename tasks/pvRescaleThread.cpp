@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/pvImageEngine.h"
 #include "engine/pvPathBytes.h"
@@ -44,9 +45,13 @@ FIBITMAP* pvRescaleThread::LoadRescaled(const wxString& path, int width, int hei
 }
 
 int pvRescaleThread::RescalePicture(const pvRescaleTask& task, const wxString& path, bool* stop,
-                                    wxString* written) {
+                                    wxString* written, int* errorOut) {
   if (written) written->clear();
-  if (access(pvPathBytes(path).c_str(), R_OK) != 0) return pvRescaleTask::kUnreadable;
+  if (errorOut) *errorOut = 0;
+  if (access(pvPathBytes(path).c_str(), R_OK) != 0) {
+    if (errorOut) *errorOut = errno;
+    return pvRescaleTask::kUnreadable;
+  }
   const wxString output =
       pvRescaleOutputPath(path, task.sourceText, task.destinationText, task.format);
   // Nothing to decode for a copy that would be skipped anyway.
@@ -58,6 +63,7 @@ int pvRescaleThread::RescalePicture(const pvRescaleTask& task, const wxString& p
   const pvRescaleWrite result =
       pvWriteRescaledCopy(bitmap, output, task.whenExists, path, written, &error);
   FreeImage_Unload(bitmap);
+  if (errorOut) *errorOut = error;
   switch (result) {
     case pvRescaleWrite::written:
     case pvRescaleWrite::skipped:
@@ -88,5 +94,8 @@ int pvRescaleThread::HandleItem(int index, bool* stop) {
   // Temporary files of runs killed while writing here go before this run
   // writes its own.
   if (cleanedFolders.insert(folder).second) pvRemoveStaleTempFiles(pvPathBytes(folder));
-  return RescalePicture(rescale, path, stop);
+  int error = 0;
+  const int kind = RescalePicture(rescale, path, stop, nullptr, &error);
+  if (kind != pvManagedTask::kNoError && failureReport) failureReport(path, kind, error);
+  return kind;
 }

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -85,10 +86,21 @@ class RescaleTest : public testing::Test {
     return task;
   }
   // Runs a task to its end as the command line does; its exit status.
-  int Run(pvRescaleTask* task) {
+  // What it writes on standard error goes to `errors` when given.
+  int Run(pvRescaleTask* task, std::string* errors = nullptr) {
     FILE* sink = std::fopen("/dev/null", "w");
-    const int status = pvRunRescaleTask(task, sink, false);
+    FILE* errorFile = std::tmpfile();
+    const int status = pvRunRescaleTask(task, sink, false, errorFile);
     std::fclose(sink);
+    if (errors) {
+      errors->clear();
+      std::rewind(errorFile);
+      char buffer[4096];
+      size_t got;
+      while ((got = std::fread(buffer, 1, sizeof buffer, errorFile)) > 0)
+        errors->append(buffer, got);
+    }
+    std::fclose(errorFile);
     return status;
   }
   wxString Src(const wxString& name) { return source + "/" + name; }
@@ -230,6 +242,28 @@ TEST(RescaleRules, CopiesNeverLandAmongThePicturesTheyCameFrom) {
     if (wxString(d.source) != "/") {
       EXPECT_FALSE(pvIsInFolder(destination + "/a.jpg", d.source));
     }
+  }
+}
+
+TEST(RescaleRules, EveryFailureSaysWhy) {
+  struct Case {
+    int kind, error;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {pvManagedTask::kUnreadable, EACCES, "cannot be read: Permission denied"},
+      {pvManagedTask::kUnreadable, 0, "cannot be read"},
+      {pvRescaleTask::kNotRescaled, 0, "cannot be decoded, or its copy not written in this format"},
+      {pvManagedTask::kNoSpace, ENOSPC, "its copy cannot be written: No space left on device"},
+      {pvManagedTask::kNotWritable, EROFS, "its copy cannot be written: Read-only file system"},
+      {pvManagedTask::kNotWritable, 0,
+       "its copy cannot be written: the destination is not writable"},
+      {pvManagedTask::kWriteFailed, EIO, "its copy cannot be written: Input/output error"},
+      {pvManagedTask::kWriteFailed, 0, "its copy cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(c.reason, pvRescaleFailureReason(c.kind, c.error));
   }
 }
 
@@ -381,8 +415,14 @@ TEST_F(RescaleTest, PicturesThatCannotBeDecodedAreCountedAndTheRestDone) {
   EXPECT_EQ(pvRescaleTask::kNotRescaled,
             pvRescaleThread::RescalePicture(*task, Src("b.jpg"), &stop));
   EXPECT_FALSE(stop);
-  EXPECT_EQ(1, Run(task));
+  std::string errors;
+  EXPECT_EQ(1, Run(task, &errors));
   EXPECT_EQ((std::vector<wxString>{"a.jpg", "d.jpg"}), Files(destination));
+  // Each failed picture is named on a line of its own, with the reason.
+  const std::string reason = ": cannot be decoded, or its copy not written in this format\n";
+  EXPECT_EQ("pictova: " + std::string(Src("b.jpg").utf8_str()) + reason +
+                "pictova: " + std::string(Src("c.png").utf8_str()) + reason,
+            errors);
   EXPECT_EQ(240, Inspect(Out("d.jpg")).width);
 }
 
@@ -489,6 +529,10 @@ TEST(RescaleCommand, WritesTheCopiesWithoutADisplayAndFailsOnABadPicture) {
   EXPECT_EQ(1, run("--size 320x240 --format png --exists overwrite"));
   EXPECT_NE(std::string::npos,
             pvReadFile(dir.Join("log.txt")).find("Some files cannot be rescaled."));
+  EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt"))
+                                   .find("pictova: " + std::string(source.utf8_str()) +
+                                         "/broken.jpg: cannot be decoded"))
+      << pvReadFile(dir.Join("log.txt"));
   EXPECT_EQ(320, Inspect(out + "/a.png").width);
   // A 3:2 photo keeps its proportions unless --exact is given.
   ASSERT_TRUE(wxRemoveFile(source + "/broken.jpg"));
@@ -501,8 +545,21 @@ TEST(RescaleCommand, WritesTheCopiesWithoutADisplayAndFailsOnABadPicture) {
     EXPECT_EQ(640, photo.width);
     EXPECT_EQ(*exact ? 480 : 427, photo.height);
   }
-  EXPECT_EQ(2, run("--size big"));
-  EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt")).find("WIDTHxHEIGHT"));
+  // Usage errors exit 2, help 0; each with its text.
+  struct Usage {
+    const char* options;
+    int status;
+    const char* text;
+  };
+  for (const Usage& u : {Usage{"--size big", 2, "WIDTHxHEIGHT"},
+                         Usage{"--size 320x240 --filter sharp", 2, "unknown filter \"sharp\""},
+                         Usage{"--help", 0, "Usage: pictova rescale --size WxH [--exact]"},
+                         Usage{"--size 320x240 -h", 0, "  --exact "}}) {
+    SCOPED_TRACE(u.options);
+    EXPECT_EQ(u.status, run(u.options));
+    EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt")).find(u.text))
+        << pvReadFile(dir.Join("log.txt"));
+  }
 }
 
 }  // namespace

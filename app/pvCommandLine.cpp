@@ -98,8 +98,9 @@ wxString pvCommandLine::UsageText() {
   text << "\tinit_state = show | hide | full | icon\n";
   text << "\tcommand [args] = locate [dir|file] | slideshow [interval] [once] [dirs]\n";
   text << "\t\t           | reg [exts] | reg all | unreg [exts] | unreg all\n";
-  text << "\tpictova rescale --size WxH [--filter NAME] [--format EXT]\n";
-  text << "\t\t[--exists skip|overwrite] SRC DST   (no window; exits 1 when a picture failed)\n";
+  text << "\tpictova rescale --size WxH [--exact] [--filter NAME] [--format EXT]\n";
+  text << "\t\t[--exists skip|overwrite] SRC DST   (no window; fits within WxH unless --exact;\n";
+  text << "\t\texits 1 when a picture failed)\n";
   text << "\n";
   text << "example 1: start with fullscreen, and play slideshow with interval=5\n";
   text << "> pictova full slideshow 5 dir1 dir_2 \"dir 3\"\n";

@@ -622,6 +622,12 @@ void pvFrame::OnSize(wxSizeEvent& event) {
 }
 
 void pvFrame::OnClose(wxCloseEvent& event) {
+  // Rescale tasks still at work are not dropped without asking.
+  if (event.CanVeto() && rescaleManager &&
+      !static_cast<pvManagerDialog*>(rescaleManager)->ConfirmQuit()) {
+    event.Veto();
+    return;
+  }
   pvApp& app = wxGetApp();
   if (app.IsInterruptible()) Action(pvID_INTERRUPT);
   app.quitting = true;

@@ -74,6 +74,7 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   wxString GetTaskSourceFolder() override;
   int GetTaskScaleFilter() const override;
   wxIcon GetTaskIcon() const override { return frameIcon; }
+  void CloseAfterTasks() override { Close(false); }
 
   /// Builds the menu bar anew from the catalogue in force, replacing and
   /// deleting the old one; every item starts enabled and unchecked.

@@ -1,12 +1,17 @@
 #include "tasks/pvManagerDialog.h"
 
 #include <wx/artprov.h>
+#include <wx/display.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "tasks/pvGridCellProgressRender.h"
 #include "tasks/pvManagedTask.h"
+#include "tasks/pvQuitTasksDialog.h"
 #include "tasks/pvTaskHost.h"
 #include "tasks/pvTaskThread.h"
 
@@ -48,6 +53,7 @@ bool pvManagerDialog::InitGrid(int maxConcurrent, const wxArrayInt& basePosition
 
   grid->Bind(wxEVT_GRID_SELECT_CELL, &pvManagerDialog::OnSelectCell, this);
   grid->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &pvManagerDialog::OnCellDoubleClick, this);
+  grid->GetGridWindow()->Bind(wxEVT_MOTION, &pvManagerDialog::OnGridMotion, this);
   Bind(wxEVT_MENU, &pvManagerDialog::OnTaskEvent, this, 6102, 6105);
   Bind(wxEVT_BUTTON, &pvManagerDialog::OnMoveUp, this, kIdMoveUp);
   Bind(wxEVT_BUTTON, &pvManagerDialog::OnMoveDown, this, kIdMoveDown);
@@ -122,6 +128,35 @@ bool pvManagerDialog::Schedule(int limit) {
   return started;
 }
 
+bool pvManagerDialog::ConfirmQuit() {
+  bool running = false;
+  for (size_t row = 0; row < tasks.Count(); ++row) running = running || tasks.HasThread(row);
+  if (!running) return true;
+  pvQuitTasksDialog ask(GetParent() ? GetParent() : this, title);
+  const int answer = ask.ShowModal();
+  if (answer == pvQuitTasksDialog::kIdStop) return true;
+  if (answer != pvQuitTasksDialog::kIdWait) return false;
+  waitingToQuit = true;
+  // Tasks the user paused would never end.
+  for (size_t row = 0; row < tasks.Count(); ++row)
+    if (tasks.ShowsResume(row) && tasks.PauseResume(row) != pvTaskList::PauseResult::none)
+      RefreshStatus(int(row));
+  Schedule(0);
+  UpdateButtonsForCursor();
+  Show();
+  Raise();
+  return false;
+}
+
+void pvManagerDialog::QuitIfDone() {
+  if (!waitingToQuit) return;
+  for (size_t row = 0; row < tasks.Count(); ++row)
+    if (tasks.HasThread(row)) return;
+  waitingToQuit = false;
+  // After this event: closing the host destroys this dialog.
+  if (host) CallAfter([this] { host->CloseAfterTasks(); });
+}
+
 bool pvManagerDialog::Destroy() {
   tasks.Clear();
   if (grid && grid->GetNumberRows() > 0) grid->DeleteRows(0, grid->GetNumberRows());
@@ -176,6 +211,7 @@ void pvManagerDialog::OnCancelTask(wxCommandEvent&) {
   FillRow(row);
   UpdateButtonsForCursor();
   Schedule(0);
+  QuitIfDone();
 }
 
 void pvManagerDialog::OnRemoveTask(wxCommandEvent&) {
@@ -248,13 +284,52 @@ void pvManagerDialog::OnTaskEvent(wxCommandEvent& event) {
   grid->EndBatch();
   if (row == CursorRow()) UpdateTaskButtons(false, false);
   Schedule(0);
+  QuitIfDone();
 }
 
 void pvManagerDialog::AddTaskRow(const pvManagedTask*) {
   grid->BeginBatch();
   grid->AppendRows(1);
   FillRow(grid->GetNumberRows() - 1);
+  FitPathColumns();
   grid->EndBatch();
+  // A dialog narrower than its columns shows them in full when the screen
+  // has room.
+  int columns = 0;
+  for (int column = 0; column < grid->GetNumberCols(); ++column)
+    columns += grid->GetColSize(column);
+  const int wanted = columns + grid->GetRowLabelSize() +
+                     wxSystemSettings::GetMetric(wxSYS_VSCROLL_X) + GetSize().GetWidth() -
+                     grid->GetClientSize().GetWidth();
+  const int display = wxDisplay::GetFromWindow(this);
+  const int most =
+      wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea().GetWidth() * 9 /
+      10;
+  if (GetSize().GetWidth() < wanted) SetSize(std::min(wanted, most), GetSize().GetHeight());
+}
+
+void pvManagerDialog::FitPathColumns() {
+  // Paths are what tells tasks apart: the grid's default width showed
+  // twelve characters of them.
+  for (int column : {sourceColumn, destinationColumn}) {
+    grid->AutoSizeColumn(column, false);
+    if (grid->GetColSize(column) < grid->GetDefaultColSize())
+      grid->SetColSize(column, grid->GetDefaultColSize());
+  }
+}
+
+void pvManagerDialog::OnGridMotion(wxMouseEvent& event) {
+  event.Skip();
+  wxWindow* window = grid->GetGridWindow();
+  const wxGridCellCoords cell = grid->XYToCell(grid->CalcUnscrolledPosition(event.GetPosition()));
+  wxString tip;
+  if (cell.GetRow() >= 0 && (cell.GetCol() == sourceColumn || cell.GetCol() == destinationColumn))
+    tip = grid->GetCellValue(cell);
+  if (tip == window->GetToolTipText()) return;
+  if (tip.empty())
+    window->UnsetToolTip();
+  else
+    window->SetToolTip(tip);
 }
 
 void pvManagerDialog::FillRow(int row) {

@@ -54,6 +54,16 @@ class pvManagerDialog : public wxDialog, public pvTaskEventSink {
   /// Runs the scheduler; `limit` > 0 becomes the running limit.
   bool Schedule(int limit);
 
+  /// The main window is to close: true when it may, at once when no task
+  /// has a worker. Otherwise asks (pvQuitTasksDialog): "stop them" gives
+  /// true (the workers end with the dialog); "wait" resumes the tasks the
+  /// user paused, shows the manager and gives false, and the host's
+  /// CloseAfterTasks follows once the last worker has ended; cancel gives
+  /// false.
+  bool ConfirmQuit();
+  /// Whether the host is closed once the tasks are done.
+  bool IsWaitingToQuit() const { return waitingToQuit; }
+
   /// Ends every worker, waiting for each, deletes the tasks, then the dialog.
   bool Destroy() override;
 
@@ -94,6 +104,12 @@ class pvManagerDialog : public wxDialog, public pvTaskEventSink {
   void OnTaskEvent(wxCommandEvent& event);
 
   void AddTaskRow(const pvManagedTask* task);
+  /// The source and destination columns wide enough for their paths (and
+  /// the dialog widened to show them, within the screen).
+  void FitPathColumns();
+  /// Shows the whole path of the source or destination cell under the
+  /// mouse as the grid's tooltip.
+  void OnGridMotion(wxMouseEvent& event);
   /// Every cell of `row` from its task.
   void FillRow(int row);
   void RefreshStatus(int row);
@@ -104,6 +120,8 @@ class pvManagerDialog : public wxDialog, public pvTaskEventSink {
   void UpdateTaskButtons(bool hasThread, bool showResume);
   /// The buttons for the cursor's row.
   void UpdateButtonsForCursor();
+  /// Closes the host when waiting to quit and no task has a worker.
+  void QuitIfDone();
 
   pvTaskList tasks;
   std::function<void(const wxString&)> openTarget;
@@ -119,6 +137,7 @@ class pvManagerDialog : public wxDialog, public pvTaskEventSink {
   wxButton* pauseButton = nullptr;
   wxButton* cancelButton = nullptr;
   wxButton* removeButton = nullptr;
+  bool waitingToQuit = false;
 };
 
 #endif

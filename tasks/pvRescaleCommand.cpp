@@ -30,6 +30,18 @@ void OnInterrupt(int) { gInterrupted = true; }
 // The worker's reports, for the main thread to print.
 class ConsoleSink : public pvTaskEventSink {
  public:
+  /// Worker thread: one picture failed.
+  void AddFailure(const wxString& line) {
+    std::lock_guard<std::mutex> hold(lock);
+    failures.push_back(line);
+  }
+  /// The failures reported since the last call, in their order.
+  std::deque<wxString> TakeFailures() {
+    std::lock_guard<std::mutex> hold(lock);
+    std::deque<wxString> taken;
+    taken.swap(failures);
+    return taken;
+  }
   void PostTaskEvent(int id, long) override {
     std::lock_guard<std::mutex> hold(lock);
     if (id == kFinished) finished = true;
@@ -46,7 +58,12 @@ class ConsoleSink : public pvTaskEventSink {
   std::mutex lock;
   std::condition_variable changed;
   bool finished = false;
+  std::deque<wxString> failures;
 };
+
+const char* const kUsageLine =
+    "Usage: pictova rescale --size WxH [--exact] [--filter NAME] [--format EXT]\n"
+    "                       [--exists skip|overwrite|rename] SRC DST\n";
 
 wxString ProgressLine(const pvRescaleTask& task, double seconds) {
   const int done = std::max(task.processed.load(), 0);
@@ -72,8 +89,50 @@ const char* ErrorText(int kind) {
 
 }  // namespace
 
+wxString pvRescaleFailureReason(int kind, int error) {
+  const wxString cause = error != 0 ? wxString::FromUTF8(std::strerror(error)) : wxString();
+  switch (kind) {
+    case pvManagedTask::kUnreadable:
+      return cause.empty() ? wxString("cannot be read") : "cannot be read: " + cause;
+    case pvRescaleTask::kNotRescaled:
+      return "cannot be decoded, or its copy not written in this format";
+    case pvManagedTask::kNoSpace:
+      return "its copy cannot be written: " +
+             (cause.empty() ? wxString("not enough space on the destination") : cause);
+    case pvManagedTask::kNotWritable:
+      return "its copy cannot be written: " +
+             (cause.empty() ? wxString("the destination is not writable") : cause);
+    default:
+      return cause.empty() ? wxString("its copy cannot be written")
+                           : "its copy cannot be written: " + cause;
+  }
+}
+
+wxString pvRescaleHelp() {
+  return wxString(kUsageLine) +
+         "Writes a rescaled copy of every picture below the folder SRC into DST,\n"
+         "keeping the subfolders.\n"
+         "  --size WxH     each copy fits within W x H (H x W for portrait pictures),\n"
+         "                 its proportions kept\n"
+         "  --exact        each copy gets exactly that size, whatever its proportions\n"
+         "  --filter NAME  box, bicubic, bilinear (default), bspline, catmullrom, lanczos\n"
+         "  --format EXT   the copies' format, by its extension (default jpg)\n"
+         "  --exists WHAT  when a copy's name is taken: rename (default, name_1...),\n"
+         "                 skip or overwrite\n"
+         "  --help         this text\n"
+         "Each picture that fails is named on standard error. Exit status: 0 when every\n"
+         "picture was written or skipped, 1 when one failed, 2 for a command line that\n"
+         "cannot be used, 130 when interrupted.\n";
+}
+
+bool pvWantsRescaleHelp(const wxArrayString& args) {
+  for (const wxString& arg : args)
+    if (arg == "--help" || arg == "-h") return true;
+  return false;
+}
+
 wxString pvRescaleUsage() {
-  return "\t\t           | rescale --size WxH [--filter NAME] [--format EXT]\n"
+  return "\t\t           | rescale --size WxH [--exact] [--filter NAME] [--format EXT]\n"
          "\t\t             [--exists skip|overwrite] SRC DST\n";
 }
 
@@ -83,9 +142,15 @@ bool pvIsRescaleCommand(int argc, char** argv) {
 
 bool pvParseRescaleArguments(const wxArrayString& args, pvRescaleTask& task, wxString* error) {
   bool sized = false;
+  // As command-line thumbnailers do: within the size, proportions kept.
+  task.keepProportions = true;
   wxArrayString folders;
   for (size_t i = 0; i < args.size(); ++i) {
     const wxString& arg = args[i];
+    if (arg == "--exact") {
+      task.keepProportions = false;
+      continue;
+    }
     const bool option =
         arg == "--size" || arg == "--filter" || arg == "--format" || arg == "--exists";
     if (!option) {
@@ -154,17 +219,31 @@ bool pvParseRescaleArguments(const wxArrayString& args, pvRescaleTask& task, wxS
   task.items.Sort();
   // Copies already written below the source (a destination inside it) are
   // not rescaled again.
-  const wxString below = task.destinationText + "/";
-  for (size_t i = task.items.size(); i-- > 0;)
-    if (task.items[i].StartsWith(below)) task.items.RemoveAt(i);
+  pvDropPicturesInDestination(task.items, task.destinationText);
   return true;
 }
 
-int pvRunRescaleTask(pvRescaleTask* owned, FILE* out, bool terminal) {
+int pvRunRescaleTask(pvRescaleTask* owned, FILE* out, bool terminal, FILE* errors) {
   ConsoleSink sink;
   pvTaskList list;
   pvRescaleTask& task = *owned;
-  if (!list.Add(owned, new pvRescaleThread(task, &sink))) {
+  auto* worker = new pvRescaleThread(task, &sink);
+  worker->SetFailureReport([&sink](const wxString& path, int kind, int error) {
+    sink.AddFailure(path + ": " + pvRescaleFailureReason(kind, error));
+  });
+  // The failures so far, one line each, the progress line cleared first.
+  const auto printFailures = [&] {
+    std::deque<wxString> failures = sink.TakeFailures();
+    if (failures.empty()) return;
+    if (terminal) {
+      std::fprintf(out, "\r\033[K");
+      std::fflush(out);
+    }
+    for (const wxString& line : failures)
+      std::fprintf(errors, "pictova: %s\n", static_cast<const char*>(line.utf8_str()));
+    std::fflush(errors);
+  };
+  if (!list.Add(owned, worker)) {
     std::fprintf(out, "pictova: failed to create thread\n");
     return 1;
   }
@@ -180,6 +259,7 @@ int pvRunRescaleTask(pvRescaleTask* owned, FILE* out, bool terminal) {
       list.Cancel(0);
       break;
     }
+    printFailures();
     if (terminal) {
       std::fprintf(out, "\r%s\033[K",
                    static_cast<const char*>(ProgressLine(task, seconds()).utf8_str()));
@@ -187,6 +267,7 @@ int pvRunRescaleTask(pvRescaleTask* owned, FILE* out, bool terminal) {
     }
   }
   list.Finish(task.serial);
+  printFailures();
   const wxString line = ProgressLine(task, seconds());
   std::fprintf(out, "%s%s\n", terminal ? "\r\033[K" : "",
                static_cast<const char*>(line.utf8_str()));
@@ -216,11 +297,13 @@ int pvRescaleCommandMain(int argc, char** argv) {
   auto* task = new pvRescaleTask;
   wxString error;
   int status = 2;
-  if (!pvParseRescaleArguments(args, *task, &error)) {
-    std::fprintf(stderr,
-                 "pictova rescale: %s\nUsage: pictova rescale --size WxH [--filter NAME] "
-                 "[--format EXT] [--exists skip|overwrite] SRC DST\n",
-                 static_cast<const char*>(error.utf8_str()));
+  if (pvWantsRescaleHelp(args)) {
+    std::fputs(pvRescaleHelp().utf8_str(), stdout);
+    delete task;
+    status = 0;
+  } else if (!pvParseRescaleArguments(args, *task, &error)) {
+    std::fprintf(stderr, "pictova rescale: %s\n%s", static_cast<const char*>(error.utf8_str()),
+                 kUsageLine);
     delete task;
   } else {
     struct sigaction action {};

@@ -70,6 +70,10 @@ wxString pvRescaleMgrDialog::GetColumnText(const pvManagedTask* task, int column
   const auto* rescale = static_cast<const pvRescaleTask*>(task);
   switch (column) {
     case kSizeColumn:
+      if (rescale->keepProportions)
+        // TRANSLATORS: the size column of a task whose copies fit within a size
+        return wxString::Format(_("within %s"),
+                                pvFormatRescaleSize(rescale->width, rescale->height));
       return pvFormatRescaleSize(rescale->width, rescale->height);
     case kFormatColumn:
       return rescale->format.Upper();

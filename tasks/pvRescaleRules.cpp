@@ -80,6 +80,43 @@ wxSize pvRescaleTarget(const wxSize& picture, int width, int height) {
   return wxSize(height, width);
 }
 
+wxSize pvRescaleFitTarget(const wxSize& picture, int width, int height) {
+  const wxSize box = pvRescaleTarget(picture, width, height);
+  const long long w = picture.GetWidth(), h = picture.GetHeight();
+  if (w <= 0 || h <= 0) return box;
+  const long long bw = box.GetWidth(), bh = box.GetHeight();
+  // Wider than the box: the box's width and the height rounded; otherwise
+  // the other way round. In integers, so that a picture of the box's own
+  // proportions gets exactly the box.
+  if (w * bh >= h * bw) return wxSize(int(bw), int(std::max(1LL, (2 * h * bw + w) / (2 * w))));
+  return wxSize(int(std::max(1LL, (2 * w * bh + h) / (2 * h))), int(bh));
+}
+
+wxSize pvRescaleCopySize(const wxSize& picture, int width, int height, bool keepProportions) {
+  return keepProportions ? pvRescaleFitTarget(picture, width, height)
+                         : pvRescaleTarget(picture, width, height);
+}
+
+bool pvIsInFolder(const wxString& path, const wxString& folder) {
+  wxString parent = folder;
+  while (parent.length() > 1 && parent.EndsWith("/")) parent.RemoveLast();
+  if (parent.empty()) return false;
+  if (parent == "/") return path.StartsWith("/");
+  return path == parent || path.StartsWith(parent + "/");
+}
+
+void pvDropPicturesInDestination(wxArrayString& pictures, const wxString& destination) {
+  for (size_t i = pictures.size(); i-- > 0;)
+    if (pvIsInFolder(pictures[i], destination)) pictures.RemoveAt(i);
+}
+
+wxString pvDefaultRescaleDestination(const wxString& source, const wxString& size) {
+  wxString folder = source;
+  while (folder.length() > 1 && folder.EndsWith("/")) folder.RemoveLast();
+  if (folder.empty() || folder == "/") return "/" + size;
+  return folder + " " + size;
+}
+
 wxString pvRescaleOutputPath(const wxString& item, const wxString& source,
                              const wxString& destination, const wxString& format) {
   wxString folder = source;
@@ -93,7 +130,7 @@ wxString pvRescaleOutputPath(const wxString& item, const wxString& source,
   if (format.empty())
     output.ClearExt();
   else
-    output.SetExt(format);
+    output.SetExt(format.Lower());
   return output.GetFullPath();
 }
 

@@ -31,12 +31,33 @@ wxString pvRescaleFilterName(int filter);
 /// The size of the copy of a picture of `picture` size: width x height for a
 /// landscape picture, height x width for a portrait or square one.
 wxSize pvRescaleTarget(const wxSize& picture, int width, int height);
+/// The size of the copy of a picture of `picture` size with its proportions
+/// kept: as large as fits within the box pvRescaleTarget gives (turned with
+/// the picture), at least 1 x 1; a 3:2 picture gets 640 x 427 within
+/// 640 x 480. A picture smaller than the box is enlarged, as with the exact
+/// size.
+wxSize pvRescaleFitTarget(const wxSize& picture, int width, int height);
+/// pvRescaleFitTarget when `keepProportions`, pvRescaleTarget otherwise.
+wxSize pvRescaleCopySize(const wxSize& picture, int width, int height, bool keepProportions);
 
 /// Where the copy of `item` goes: its path below `source` kept below
 /// `destination` (a picture elsewhere goes straight into `destination`),
-/// with its extension replaced by `format` (an empty format drops it).
+/// with its extension replaced by `format` written in lower case ("JPG"
+/// gives ".jpg"; an empty format drops it).
 wxString pvRescaleOutputPath(const wxString& item, const wxString& source,
                              const wxString& destination, const wxString& format);
+/// True when `path` is `folder` or lies below it (both absolute and
+/// normalised; a trailing separator on `folder` is allowed).
+bool pvIsInFolder(const wxString& path, const wxString& folder);
+/// Drops from `pictures` those in or below `destination`: copies written
+/// there by earlier tasks are not rescaled again.
+void pvDropPicturesInDestination(wxArrayString& pictures, const wxString& destination);
+/// The destination a task on `source` gets unless the user chooses one: a
+/// folder beside the source, named after it and the size ("/p/Photos" and
+/// "640 x 480" give "/p/Photos 640 x 480"), so that the copies never land
+/// among the pictures the next task on that source reads. For the root
+/// folder, which has nothing beside it, the folder "/640 x 480".
+wxString pvDefaultRescaleDestination(const wxString& source, const wxString& size);
 /// `path` with "_<counter>" before its extension.
 wxString pvNumberedPath(const wxString& path, int counter);
 

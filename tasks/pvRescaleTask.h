@@ -19,6 +19,9 @@ class pvRescaleTask : public pvManagedTask {
   /// The size of landscape copies; portrait and square ones get height x width.
   int width = 640;
   int height = 480;
+  /// False: every copy gets exactly that size, distorting pictures of
+  /// other proportions; true: the copy fits within it, proportions kept.
+  bool keepProportions = false;
   /// The copies' extension as chosen ("JPG"); its format is the one written.
   wxString format = "JPG";
   /// FreeImage's filter number: 0 box, 1 bicubic, 2 bilinear, 3 B-spline,

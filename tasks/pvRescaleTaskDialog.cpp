@@ -6,6 +6,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -81,6 +82,17 @@ pvRescaleTaskDialog::pvRescaleTaskDialog(wxWindow* parent, wxWindowID id, const 
                            wxCB_DROPDOWN);
   sizeBox->SetSelection(2);
   right->Add(sizeBox, 0, wxEXPAND | wxALL, 5);
+  // Exact size distorts a picture of other proportions; the default all
+  // the same, as tasks were made so far.
+  auto* fitRow = new wxBoxSizer(wxHORIZONTAL);
+  exactButton = new wxRadioButton(this, wxID_ANY, _("Exact size"), wxDefaultPosition, wxDefaultSize,
+                                  wxRB_GROUP);
+  proportionsButton = new wxRadioButton(this, wxID_ANY, _("Keep proportions"));
+  proportionsButton->SetToolTip(_("Each copy fits within the size, its proportions kept"));
+  exactButton->SetValue(true);
+  fitRow->Add(exactButton, 0, wxRIGHT, 10);
+  fitRow->Add(proportionsButton);
+  right->Add(fitRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
   label(_("Format"));
   const wxArrayString formats = pvWritableExtensions();
   formatBox = new wxComboBox(this, wxID_ANY, "JPG", wxDefaultPosition, wxDefaultSize, formats,
@@ -98,7 +110,8 @@ pvRescaleTaskDialog::pvRescaleTaskDialog(wxWindow* parent, wxWindowID id, const 
   auto* destinationRow = new wxBoxSizer(wxHORIZONTAL);
   destinationField =
       new wxTextCtrl(this, kIdDestinationField, wxString(), wxDefaultPosition, wxSize(260, -1));
-  destinationField->ChangeValue(destination.empty() ? Joined(source, sizes[2]) : destination);
+  destinationField->ChangeValue(destination.empty() ? pvDefaultRescaleDestination(source, sizes[2])
+                                                    : destination);
   destinationRow->Add(destinationField, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
   destinationRow->Add(new wxBitmapButton(this, kIdDestination,
                                          wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_BUTTON)));
@@ -159,6 +172,11 @@ void pvRescaleTaskDialog::ListFiles(const wxString& folder) {
 void pvRescaleTaskDialog::SetSource(const wxString& folder) {
   sourceField->SetValue(folder);
   ListFiles(folder);
+  for (unsigned i = 0; i < fileList->GetCount(); ++i) fileList->Check(i, true);
+  // A destination the user typed or chose stays; the proposed one follows
+  // the source.
+  if (!destinationEdited)
+    destinationField->ChangeValue(pvDefaultRescaleDestination(folder, sizeBox->GetValue()));
 }
 
 void pvRescaleTaskDialog::OnChooseSource(wxCommandEvent&) {
@@ -203,7 +221,8 @@ void pvRescaleTaskDialog::OnSizeChoice(wxCommandEvent&) {
   lastSizeIndex = sizeBox->FindString(sizeBox->GetValue(), true);
   if (lastSizeIndex == wxNOT_FOUND) lastSizeIndex = sizeBox->GetSelection();
   if (!destinationEdited)
-    destinationField->ChangeValue(Joined(sourceField->GetValue(), sizeBox->GetValue()));
+    destinationField->ChangeValue(
+        pvDefaultRescaleDestination(sourceField->GetValue(), sizeBox->GetValue()));
 }
 
 bool pvRescaleTaskDialog::Validate() {
@@ -263,7 +282,10 @@ pvRescaleTask* pvRescaleTaskDialog::BuildTask() const {
     if (fileList->IsChecked(i)) task->items.push_back(files[i]);
   task->destinationText = pvNormaliseFolder(destinationField->GetValue());
   task->openTarget = task->destinationText;
+  // A destination inside the source holds copies, not pictures to rescale.
+  pvDropPicturesInDestination(task->items, task->destinationText);
   pvParseRescaleSize(sizeBox->GetValue(), &task->width, &task->height);
+  task->keepProportions = proportionsButton->GetValue();
   task->format = formatBox->GetValue().Upper();
   task->filter = pvFindRescaleFilter(filterBox->GetValue());
   task->whenExists = whenExistsBox->GetSelection();

@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/pvImageEngine.h"
 #include "engine/pvPathBytes.h"
@@ -16,7 +17,8 @@
 pvRescaleThread::pvRescaleThread(pvRescaleTask& task, pvTaskEventSink* sink)
     : pvTaskThread(task, sink) {}
 
-FIBITMAP* pvRescaleThread::LoadRescaled(const wxString& path, int width, int height, int filter) {
+FIBITMAP* pvRescaleThread::LoadRescaled(const wxString& path, int width, int height, int filter,
+                                        bool keepProportions) {
   // A decode reduced to twice the copy's size loses nothing the copy
   // shows, and a 12-megapixel JPEG decodes several times faster so. The
   // orientation is not known before the decode: the box is square.
@@ -27,7 +29,7 @@ FIBITMAP* pvRescaleThread::LoadRescaled(const wxString& path, int width, int hei
   const wxSize decoded(int(FreeImage_GetWidth(dib)), int(FreeImage_GetHeight(dib)));
   const bool reduced = picture.GetWidth() > 0 && picture.GetHeight() > 0;
   if (!reduced) picture = decoded;
-  const wxSize target = pvRescaleTarget(picture, width, height);
+  const wxSize target = pvRescaleCopySize(picture, width, height, keepProportions);
   if (reduced && (decoded.GetWidth() < 2 * target.GetWidth() ||
                   decoded.GetHeight() < 2 * target.GetHeight())) {
     // Long and thin pictures, whose short side the square box cut below
@@ -43,20 +45,25 @@ FIBITMAP* pvRescaleThread::LoadRescaled(const wxString& path, int width, int hei
 }
 
 int pvRescaleThread::RescalePicture(const pvRescaleTask& task, const wxString& path, bool* stop,
-                                    wxString* written) {
+                                    wxString* written, int* errorOut) {
   if (written) written->clear();
-  if (access(pvPathBytes(path).c_str(), R_OK) != 0) return pvRescaleTask::kUnreadable;
+  if (errorOut) *errorOut = 0;
+  if (access(pvPathBytes(path).c_str(), R_OK) != 0) {
+    if (errorOut) *errorOut = errno;
+    return pvRescaleTask::kUnreadable;
+  }
   const wxString output =
       pvRescaleOutputPath(path, task.sourceText, task.destinationText, task.format);
   // Nothing to decode for a copy that would be skipped anyway.
   if (task.whenExists == pvRescaleTask::kSkip && wxFileName::Exists(output)) return 0;
 
-  FIBITMAP* bitmap = LoadRescaled(path, task.width, task.height, task.filter);
+  FIBITMAP* bitmap = LoadRescaled(path, task.width, task.height, task.filter, task.keepProportions);
   if (!bitmap) return pvRescaleTask::kNotRescaled;
   int error = 0;
   const pvRescaleWrite result =
       pvWriteRescaledCopy(bitmap, output, task.whenExists, path, written, &error);
   FreeImage_Unload(bitmap);
+  if (errorOut) *errorOut = error;
   switch (result) {
     case pvRescaleWrite::written:
     case pvRescaleWrite::skipped:
@@ -87,5 +94,8 @@ int pvRescaleThread::HandleItem(int index, bool* stop) {
   // Temporary files of runs killed while writing here go before this run
   // writes its own.
   if (cleanedFolders.insert(folder).second) pvRemoveStaleTempFiles(pvPathBytes(folder));
-  return RescalePicture(rescale, path, stop);
+  int error = 0;
+  const int kind = RescalePicture(rescale, path, stop, nullptr, &error);
+  if (kind != pvManagedTask::kNoError && failureReport) failureReport(path, kind, error);
+  return kind;
 }

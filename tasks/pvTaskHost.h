@@ -5,8 +5,9 @@
 #include <wx/string.h>
 
 /// What the task managers need of the main window and the application: the
-/// folder the folder tree stands on, the scale-filter setting and the
-/// window's icon. The main window implements it; GUI thread only.
+/// folder the folder tree stands on, the scale-filter setting, the
+/// window's icon, and closing the window once the tasks the user chose to
+/// wait for have ended. The main window implements it; GUI thread only.
 class pvTaskHost {
  public:
   /// The folder tree's current folder (a new task's source).
@@ -14,6 +15,9 @@ class pvTaskHost {
   /// The "ScaleFilter" setting (a FreeImage filter, 0..5).
   virtual int GetTaskScaleFilter() const = 0;
   virtual wxIcon GetTaskIcon() const = 0;
+  /// The user chose to quit once the running tasks are done, and they are:
+  /// close the main window now. By default nothing.
+  virtual void CloseAfterTasks() {}
 
  protected:
   ~pvTaskHost() = default;

@@ -1,3 +1,5 @@
+#include <wx/dcclient.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 
@@ -5,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/pvFreeImage.h"
+#include "engine/pvPathBytes.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "support/pvFixtures.h"
@@ -12,6 +16,7 @@
 #include "support/pvTempDir.h"
 #include "tasks/pvManagedTask.h"
 #include "tasks/pvManagerDialog.h"
+#include "tasks/pvQuitTasksDialog.h"
 #include "tasks/pvRescaleMgrDialog.h"
 #include "tasks/pvRescaleTask.h"
 #include "tasks/pvRescaleTaskDialog.h"
@@ -50,7 +55,8 @@ class GatedThread : public pvTaskThread {
 // A manager whose tasks and workers the test makes.
 class GatedManager : public pvManagerDialog {
  public:
-  explicit GatedManager(wxWindow* parent) : pvManagerDialog(parent, wxID_ANY, "Gated", nullptr) {
+  explicit GatedManager(wxWindow* parent, pvTaskHost* host = nullptr)
+      : pvManagerDialog(parent, wxID_ANY, "Gated", host) {
     wxArrayInt none;
     InitGrid(2, none, none, wxArrayString());
   }
@@ -58,13 +64,15 @@ class GatedManager : public pvManagerDialog {
     return static_cast<GatedThread*>(GetTasks().At(size_t(row))->thread);
   }
   int made = 0;
+  wxString sourcePrefix = "task ";
+  wxString destination = "/tmp";
 
  protected:
   pvManagedTask* NewTask() override {
     auto* task = new pvManagedTask;
-    task->sourceText = wxString::Format("task %d", made++);
+    task->sourceText = wxString::Format("%s%d", sourcePrefix, made++);
     for (int i = 0; i < 4; ++i) task->items.push_back("x");
-    task->destinationText = "/tmp";
+    task->destinationText = destination;
     return task;
   }
   pvTaskThread* CreateTaskThread(pvManagedTask* task) override {
@@ -77,8 +85,19 @@ class Host : public pvTaskHost {
   wxString GetTaskSourceFolder() override { return source; }
   int GetTaskScaleFilter() const override { return 5; }
   wxIcon GetTaskIcon() const override { return wxIcon(); }
+  void CloseAfterTasks() override { ++closes; }
   wxString source;
+  int closes = 0;
 };
+
+wxSize PictureSize(const wxString& path) {
+  const std::string bytes = pvPathBytes(path);
+  FIBITMAP* dib = FreeImage_Load(FreeImage_GetFileType(bytes.c_str(), 0), bytes.c_str(), 0);
+  if (!dib) return wxSize();
+  const wxSize size(int(FreeImage_GetWidth(dib)), int(FreeImage_GetHeight(dib)));
+  FreeImage_Unload(dib);
+  return size;
+}
 
 void Press(wxDialog* dialog, int id) {
   wxCommandEvent event(wxEVT_BUTTON, id);
@@ -175,12 +194,82 @@ TEST_F(ManagerGuiTest, TheGridFollowsAddPauseResumeReorderCancelAndRemove) {
   EXPECT_EQ("Running", Status(0)) << "hiding changes nothing for the tasks";
 }
 
+TEST_F(ManagerGuiTest, PathsAreShownInFullAndAsTooltips) {
+  manager = new GatedManager(parent);
+  manager->sourcePrefix = "/home/someone/Pictures/Holidays 2024/Brittany/Day ";
+  manager->destination = "/home/someone/Pictures/Holidays 2024/Brittany 1024 x 768";
+  manager->Show();
+  Press(manager, pvManagerDialog::kIdNewTask);
+  ASSERT_EQ(1, manager->GetGrid()->GetNumberRows());
+  wxGrid* grid = manager->GetGrid();
+  wxWindow* cells = grid->GetGridWindow();
+  wxClientDC dc(cells);
+  dc.SetFont(grid->GetCellFont(0, 0));
+  const wxString texts[] = {manager->sourcePrefix + "0", manager->destination};
+  for (int column : {0, 1}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(texts[column], grid->GetCellValue(0, column));
+    EXPECT_GE(grid->GetColSize(column), dc.GetTextExtent(texts[column]).GetWidth());
+    // The mouse over the cell shows the whole path.
+    const wxRect rect = grid->CellToRect(0, column);
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(grid->CalcScrolledPosition(rect.GetPosition()) + wxPoint(3, 3));
+    motion.SetEventObject(cells);
+    cells->ProcessWindowEvent(motion);
+    EXPECT_EQ(texts[column], cells->GetToolTipText());
+  }
+}
+
+TEST_F(ManagerGuiTest, QuittingWhileTasksRunAsksWhetherToWaitStopThemOrStay) {
+  struct Case {
+    int answer;
+    bool quits;
+  };
+  for (const Case& c : {Case{wxID_CANCEL, false}, Case{pvQuitTasksDialog::kIdStop, true},
+                        Case{pvQuitTasksDialog::kIdWait, false}}) {
+    SCOPED_TRACE(c.answer);
+    Host host;
+    manager = new GatedManager(parent, &host);
+    EXPECT_TRUE(manager->ConfirmQuit()) << "nothing to ask while no task runs";
+    Press(manager, pvManagerDialog::kIdNewTask);
+    Press(manager, pvManagerDialog::kIdNewTask);
+    Select(1);
+    Press(manager, pvManagerDialog::kIdPauseTask);
+    ASSERT_EQ("Paused", Status(1));
+    bool quits = !c.quits;
+    wxTEST_DIALOG(quits = manager->ConfirmQuit(),
+                  wxExpectDismissableModal<pvQuitTasksDialog>(c.answer));
+    EXPECT_EQ(c.quits, quits);
+    const bool waits = c.answer == pvQuitTasksDialog::kIdWait;
+    EXPECT_EQ(waits, manager->IsWaitingToQuit());
+    if (waits) {
+      EXPECT_TRUE(manager->IsShown()) << "the tasks waited for are in view";
+      EXPECT_EQ("Running", Status(1)) << "a paused task would never end";
+      manager->Worker(0)->Allow(4);
+      EXPECT_TRUE(pvWaitUntil([&] { return Status(0) == "Completed"; }));
+      pvPumpEvents(50);
+      EXPECT_EQ(0, host.closes) << "one task is still at work";
+      manager->Worker(1)->Allow(4);
+      EXPECT_TRUE(pvWaitUntil([&] { return host.closes == 1; }));
+      EXPECT_EQ("Completed", Status(1));
+    } else {
+      EXPECT_EQ("Paused", Status(1));
+      EXPECT_EQ(0, host.closes);
+    }
+    manager->Destroy();
+    manager = nullptr;
+    pvPumpEvents(10);
+  }
+}
+
 // Fills the editor as a user would and presses OK.
 class FillEditor : public wxExpectModalBase<pvRescaleTaskDialog, FillEditor> {
  protected:
   int OnInvoked(pvRescaleTaskDialog* editor) const override {
     editor->GetSizeBox()->SetValue("320 x 240");
     editor->GetFormatBox()->SetValue("PNG");
+    EXPECT_TRUE(editor->GetExactSizeButton()->GetValue()) << "the exact size by default";
+    editor->GetKeepProportionsButton()->SetValue(true);
     return wxID_OK;
   }
 };
@@ -189,7 +278,7 @@ TEST(RescaleManagerGui, ANewTaskFromTheEditorWritesTheCopies) {
   pvTempDir dir;
   Host host;
   host.source = dir.MakeDir("photos");
-  ASSERT_TRUE(pvWritePicture(host.source + "/a.jpg", 1200, 900));
+  ASSERT_TRUE(pvWritePicture(host.source + "/a.jpg", 1200, 800));
   ASSERT_TRUE(pvWritePicture(host.source + "/b.jpg", 900, 1200));
   ASSERT_TRUE(pvWriteFile(host.source + "/c.jpg", "broken"));
   auto* parent = new wxFrame(nullptr, wxID_ANY, "parent");
@@ -198,15 +287,17 @@ TEST(RescaleManagerGui, ANewTaskFromTheEditorWritesTheCopies) {
   wxTEST_DIALOG(Press(manager, pvManagerDialog::kIdNewTask), FillEditor());
   ASSERT_EQ(1, manager->GetGrid()->GetNumberRows());
   wxGrid* grid = manager->GetGrid();
-  EXPECT_EQ("320 x 240", grid->GetCellValue(0, 2));
+  EXPECT_EQ("within 320 x 240", grid->GetCellValue(0, 2));
   EXPECT_EQ("PNG", grid->GetCellValue(0, 3));
   EXPECT_EQ("Lanczos", grid->GetCellValue(0, 4));
   EXPECT_TRUE(pvWaitUntil([&] { return grid->GetCellValue(0, 6) == "Incomplete"; }, 30000))
       << grid->GetCellValue(0, 6);
   EXPECT_EQ("3 / 1 / 3", grid->GetCellValue(0, 5));
-  const wxString out = host.source + "/640 x 480";
-  EXPECT_TRUE(wxFileExists(out + "/a.PNG"));
-  EXPECT_TRUE(wxFileExists(out + "/b.PNG"));
+  const wxString out = host.source + " 640 x 480";
+  EXPECT_TRUE(wxFileExists(out + "/a.png"));
+  EXPECT_TRUE(wxFileExists(out + "/b.png"));
+  EXPECT_EQ(wxSize(320, 213), PictureSize(out + "/a.png")) << "3:2 kept";
+  EXPECT_EQ(wxSize(240, 320), PictureSize(out + "/b.png"));
   // Double-clicking shows why it is incomplete.
   wxString seen;
   const auto doubleClick = [&] {
@@ -244,10 +335,10 @@ TEST_F(EditorGuiTest, StartsWithEveryPictureCheckedAndASizedDestination) {
   EXPECT_EQ("640 x 480", editor->GetSizeBox()->GetValue());
   EXPECT_EQ("JPG", editor->GetFormatBox()->GetValue());
   EXPECT_EQ("Bilinear", editor->GetFilterBox()->GetValue());
-  EXPECT_EQ(source + "/640 x 480", editor->GetDestinationField()->GetValue());
+  EXPECT_EQ(source + " 640 x 480", editor->GetDestinationField()->GetValue());
   // Size choices move an untouched destination, never a typed one.
   editor->ChooseSize(4);
-  EXPECT_EQ(source + "/1024 x 768", editor->GetDestinationField()->GetValue());
+  EXPECT_EQ(source + " 1024 x 768", editor->GetDestinationField()->GetValue());
   EXPECT_FALSE(editor->IsDestinationEdited());
   editor->GetDestinationField()->SetValue(dir.Join("mine"));
   EXPECT_TRUE(editor->IsDestinationEdited());
@@ -260,6 +351,66 @@ TEST_F(EditorGuiTest, StartsWithEveryPictureCheckedAndASizedDestination) {
   EXPECT_EQ(2, task->filter);
   EXPECT_EQ(dir.Join("mine"), task->destinationText);
   ASSERT_EQ(1u, task->items.size());
+  delete task;
+}
+
+TEST_F(EditorGuiTest, CopiesInADestinationInsideTheSourceAreNotRescaled) {
+  // An earlier task wrote its copies into a folder inside the source.
+  const wxString copies = source + "/640 x 480";
+  ASSERT_TRUE(wxFileName::Mkdir(copies));
+  ASSERT_TRUE(pvWritePicture(copies + "/a.jpg", 64, 48));
+  editor->Destroy();
+  editor = new pvRescaleTaskDialog(nullptr, wxID_ANY, "New Task", source, wxString(), 2, wxIcon());
+  const wxString byDefault = editor->GetDestinationField()->GetValue();
+  EXPECT_FALSE(byDefault.StartsWith(source + "/")) << "the default lies outside the source";
+  struct Case {
+    wxString destination, items;
+  };
+  const Case cases[] = {
+      {byDefault, copies + "/a.jpg," + source + "/a.jpg"},
+      {copies, source + "/a.jpg"},
+      {copies + "/", source + "/a.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    editor->GetDestinationField()->SetValue(c.destination);
+    pvRescaleTask* task = editor->BuildTask();
+    task->items.Sort();
+    EXPECT_EQ(c.items, wxJoin(task->items, ','));
+    delete task;
+  }
+}
+
+// What the source button does once the user picked a folder.
+TEST_F(EditorGuiTest, AnotherSourceIsCheckedAndTakesTheProposedDestinationAlong) {
+  const wxString other = dir.MakeDir("other");
+  ASSERT_TRUE(pvWritePicture(other + "/b.jpg", 64, 48));
+  ASSERT_TRUE(pvWritePicture(other + "/c.png", 48, 64));
+  editor->ChooseSize(4);
+  struct Case {
+    wxString source;
+    wxString typed;  // what the user typed as destination first; empty: nothing
+    wxString destination;
+    unsigned pictures;
+  };
+  const Case cases[] = {
+      {other, wxString(), other + " 1024 x 768", 2},
+      {source, wxString(), source + " 1024 x 768", 1},
+      {other, dir.Join("mine"), dir.Join("mine"), 2},
+      {source, wxString(), dir.Join("mine"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " " + c.typed);
+    if (!c.typed.empty()) editor->GetDestinationField()->SetValue(c.typed);
+    editor->SetSource(c.source);
+    ASSERT_EQ(c.pictures, editor->GetFileList()->GetCount());
+    for (unsigned i = 0; i < c.pictures; ++i) EXPECT_TRUE(editor->GetFileList()->IsChecked(i));
+    EXPECT_EQ(c.destination, editor->GetDestinationField()->GetValue());
+  }
+  EXPECT_TRUE(PressOk());
+  pvRescaleTask* task = editor->BuildTask();
+  EXPECT_EQ(source + "/a.jpg", wxJoin(task->items, ','));
+  EXPECT_EQ(dir.Join("mine"), task->destinationText);
   delete task;
 }
 
@@ -299,11 +450,45 @@ TEST_F(EditorGuiTest, RefusesWhatATaskCannotRunWith) {
       closes = PressOk(),
       pvExpectMessageBox(wxID_NO, "Destination is source!\nDo you want to continue?", "Confirm"));
   EXPECT_FALSE(closes);
-  editor->SetSource(dir.Path());
-  EXPECT_FALSE(editor->GetFileList()->IsChecked(0)) << "a new source starts unchecked";
+  for (unsigned i = 0; i < editor->GetFileList()->GetCount(); ++i)
+    editor->GetFileList()->Check(i, false);
   wxTEST_DIALOG(closes = PressOk(),
                 pvExpectMessageBox(wxID_OK, "Please select a picture.", "New Task"));
   EXPECT_FALSE(closes);
+}
+
+// Fills the editor with a source of the test's and presses OK.
+class ChooseSource : public wxExpectModalBase<pvRescaleTaskDialog, ChooseSource> {
+ public:
+  explicit ChooseSource(const wxString& folder) : folder(folder) {}
+
+ protected:
+  int OnInvoked(pvRescaleTaskDialog* editor) const override {
+    editor->SetSource(folder);
+    return wxID_OK;
+  }
+
+ private:
+  wxString folder;
+};
+
+TEST(FrameRescaleManager, ClosingTheWindowWhileATaskRunsAsksFirst) {
+  pvTempDir dir;
+  const wxString photos = dir.MakeDir("photos");
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    ASSERT_TRUE(pvWritePicture(photos + "/" + name, 1200, 800));
+  pvFrame* frame = pvTestMakeFrame();
+  auto* manager = static_cast<pvManagerDialog*>(frame->rescaleManager);
+  ASSERT_TRUE(manager);
+  wxTEST_DIALOG(Press(manager, pvManagerDialog::kIdNewTask), ChooseSource(photos));
+  ASSERT_EQ(1, manager->GetGrid()->GetNumberRows());
+  bool closed = true;
+  wxTEST_DIALOG(closed = frame->Close(false),
+                wxExpectDismissableModal<pvQuitTasksDialog>(wxID_CANCEL));
+  EXPECT_FALSE(closed) << "the user stays";
+  EXPECT_EQ(manager, frame->rescaleManager);
+  EXPECT_FALSE(frame->IsBeingDeleted());
+  pvTestDestroyFrame();
 }
 
 TEST(FrameRescaleManager, TheCommandShowsTheManager) {

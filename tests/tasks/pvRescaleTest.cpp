@@ -7,6 +7,8 @@
 #include <wx/filename.h>
 
 #include <sys/wait.h>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -84,10 +86,21 @@ class RescaleTest : public testing::Test {
     return task;
   }
   // Runs a task to its end as the command line does; its exit status.
-  int Run(pvRescaleTask* task) {
+  // What it writes on standard error goes to `errors` when given.
+  int Run(pvRescaleTask* task, std::string* errors = nullptr) {
     FILE* sink = std::fopen("/dev/null", "w");
-    const int status = pvRunRescaleTask(task, sink, false);
+    FILE* errorFile = std::tmpfile();
+    const int status = pvRunRescaleTask(task, sink, false, errorFile);
     std::fclose(sink);
+    if (errors) {
+      errors->clear();
+      std::rewind(errorFile);
+      char buffer[4096];
+      size_t got;
+      while ((got = std::fread(buffer, 1, sizeof buffer, errorFile)) > 0)
+        errors->append(buffer, got);
+    }
+    std::fclose(errorFile);
     return status;
   }
   wxString Src(const wxString& name) { return source + "/" + name; }
@@ -151,15 +164,107 @@ TEST(RescaleRules, CopiesTakeThePictureOrientation) {
 }
 
 TEST(RescaleRules, OutputPathsKeepSubfoldersAndChangeTheExtension) {
-  EXPECT_EQ("/d/sub/a.JPG", pvRescaleOutputPath("/s/sub/a.png", "/s", "/d", "JPG"));
-  EXPECT_EQ("/d/a.JPG", pvRescaleOutputPath("/s/a.png", "/s/", "/d", "JPG"));
-  EXPECT_EQ("/d/a", pvRescaleOutputPath("/s/a.png", "/s", "/d", ""));
-  // The source's name elsewhere in the path is not replaced.
-  EXPECT_EQ("/d/x/s/a.PNG", pvRescaleOutputPath("/s/x/s/a.jpg", "/s", "/d", "PNG"));
-  // A folder whose name only begins like the source is not below it.
-  EXPECT_EQ("/d/a.JPG", pvRescaleOutputPath("/s2/a.png", "/s", "/d", "JPG"));
-  EXPECT_EQ("/d/a_2.JPG", pvNumberedPath("/d/a.JPG", 2));
+  struct Case {
+    const char *item, *source, *format, *output;
+  };
+  const Case cases[] = {
+      {"/s/sub/a.png", "/s", "JPG", "/d/sub/a.jpg"},
+      {"/s/a.png", "/s/", "JPG", "/d/a.jpg"},
+      {"/s/a.png", "/s", "", "/d/a"},
+      // The extension is written in lower case whatever the format box shows.
+      {"/s/a.JPG", "/s", "png", "/d/a.png"},
+      {"/s/a.jpg", "/s", "Tif", "/d/a.tif"},
+      // The source's name elsewhere in the path is not replaced.
+      {"/s/x/s/a.jpg", "/s", "PNG", "/d/x/s/a.png"},
+      // A folder whose name only begins like the source is not below it.
+      {"/s2/a.png", "/s", "JPG", "/d/a.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(c.output, pvRescaleOutputPath(c.item, c.source, "/d", c.format));
+  }
+  EXPECT_EQ("/d/a_2.jpg", pvNumberedPath("/d/a.jpg", 2));
   EXPECT_EQ("/d/a_1", pvNumberedPath("/d/a", 1));
+}
+
+TEST(RescaleRules, KeptProportionsFitWithinTheSizeInThePictureOrientation) {
+  struct Case {
+    wxSize picture, exact, within;
+  };
+  const Case cases[] = {
+      {{3000, 2000}, {640, 480}, {640, 427}},  // 3:2 landscape
+      {{2000, 3000}, {480, 640}, {427, 640}},  // 3:2 portrait
+      {{1600, 1200}, {640, 480}, {640, 480}},  // the box's own proportions
+      {{1000, 1000}, {480, 640}, {480, 480}},  // square
+      {{1920, 1080}, {640, 480}, {640, 360}},  // 16:9
+      {{100, 50}, {640, 480}, {640, 320}},     // smaller: enlarged, as exactly
+      {{10000, 3}, {640, 480}, {640, 1}},      // never below one pixel
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(wxString::Format("%d x %d", c.picture.x, c.picture.y).ToStdString());
+    EXPECT_EQ(c.exact, pvRescaleCopySize(c.picture, 640, 480, false));
+    EXPECT_EQ(c.within, pvRescaleCopySize(c.picture, 640, 480, true));
+    EXPECT_EQ(c.within, pvRescaleFitTarget(c.picture, 640, 480));
+  }
+}
+
+TEST(RescaleRules, CopiesNeverLandAmongThePicturesTheyCameFrom) {
+  struct Case {
+    const char *path, *folder;
+    bool in;
+  };
+  const Case cases[] = {
+      {"/s/out/a.jpg", "/s/out", true}, {"/s/out/x/a.jpg", "/s/out/", true},
+      {"/s/out", "/s/out", true},       {"/s/output/a.jpg", "/s/out", false},
+      {"/s/a.jpg", "/s/out", false},    {"/a.jpg", "/", true},
+      {"/s/out/a.jpg", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(wxString(c.path) + " in " + c.folder);
+    EXPECT_EQ(c.in, pvIsInFolder(c.path, c.folder));
+  }
+  wxArrayString pictures;
+  for (const char* path : {"/s/a.jpg", "/s/640 x 480/a.jpg", "/s/640 x 480b/c.jpg"})
+    pictures.push_back(path);
+  pvDropPicturesInDestination(pictures, "/s/640 x 480");
+  EXPECT_EQ("/s/a.jpg,/s/640 x 480b/c.jpg", wxJoin(pictures, ','));
+
+  // The default destination lies beside the source, not inside it.
+  struct Default {
+    const char *source, *destination;
+  };
+  for (const Default& d :
+       {Default{"/p/Photos", "/p/Photos 640 x 480"}, Default{"/p/Photos/", "/p/Photos 640 x 480"},
+        Default{"/", "/640 x 480"}}) {
+    SCOPED_TRACE(d.source);
+    const wxString destination = pvDefaultRescaleDestination(d.source, "640 x 480");
+    EXPECT_EQ(d.destination, destination);
+    if (wxString(d.source) != "/") {
+      EXPECT_FALSE(pvIsInFolder(destination + "/a.jpg", d.source));
+    }
+  }
+}
+
+TEST(RescaleRules, EveryFailureSaysWhy) {
+  struct Case {
+    int kind, error;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {pvManagedTask::kUnreadable, EACCES, "cannot be read: Permission denied"},
+      {pvManagedTask::kUnreadable, 0, "cannot be read"},
+      {pvRescaleTask::kNotRescaled, 0, "cannot be decoded, or its copy not written in this format"},
+      {pvManagedTask::kNoSpace, ENOSPC, "its copy cannot be written: No space left on device"},
+      {pvManagedTask::kNotWritable, EROFS, "its copy cannot be written: Read-only file system"},
+      {pvManagedTask::kNotWritable, 0,
+       "its copy cannot be written: the destination is not writable"},
+      {pvManagedTask::kWriteFailed, EIO, "its copy cannot be written: Input/output error"},
+      {pvManagedTask::kWriteFailed, 0, "its copy cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(c.reason, pvRescaleFailureReason(c.kind, c.error));
+  }
 }
 
 TEST(RescaleRules, OnlyWritableFormatsAreOffered) {
@@ -179,14 +284,14 @@ TEST_F(RescaleTest, EachPictureGetsTheSizeInItsOrientationAndSubfoldersAreKept) 
   wxFileName::Mkdir(Src("sub"));
   ASSERT_TRUE(pvWritePicture(Src("sub/a.png"), 1600, 1200));
   EXPECT_EQ(0, Run(NewTask()));
-  EXPECT_EQ((std::vector<wxString>{"square.JPG", "sub/a.JPG", "tall.JPG", "wide.JPG"}),
+  EXPECT_EQ((std::vector<wxString>{"square.jpg", "sub/a.jpg", "tall.jpg", "wide.jpg"}),
             Files(destination));
   struct Case {
     const char* name;
     int width, height;
   };
-  for (const Case& c : {Case{"wide.JPG", 640, 480}, Case{"tall.JPG", 480, 640},
-                        Case{"square.JPG", 480, 640}, Case{"sub/a.JPG", 640, 480}}) {
+  for (const Case& c : {Case{"wide.jpg", 640, 480}, Case{"tall.jpg", 480, 640},
+                        Case{"square.jpg", 480, 640}, Case{"sub/a.jpg", 640, 480}}) {
     SCOPED_TRACE(c.name);
     const Decoded d = Inspect(Out(c.name));
     EXPECT_EQ(FIF_JPEG, d.fif);
@@ -194,13 +299,31 @@ TEST_F(RescaleTest, EachPictureGetsTheSizeInItsOrientationAndSubfoldersAreKept) 
     EXPECT_EQ(c.height, d.height);
   }
   // The copies keep their picture: the top left quadrant stays red.
-  FIBITMAP* copy = FreeImage_Load(FIF_JPEG, pvPathBytes(Out("wide.JPG")).c_str(), 0);
+  FIBITMAP* copy = FreeImage_Load(FIF_JPEG, pvPathBytes(Out("wide.jpg")).c_str(), 0);
   ASSERT_TRUE(copy);
   RGBQUAD pixel{};
   FreeImage_GetPixelColor(copy, 10, 479 - 10, &pixel);  // bottom-up rows
   EXPECT_GT(pixel.rgbRed, 200);
   EXPECT_LT(pixel.rgbGreen, 60);
   FreeImage_Unload(copy);
+}
+
+TEST_F(RescaleTest, KeptProportionsLeaveACircleRound) {
+  ASSERT_TRUE(pvWritePicture(Src("photo.jpg"), 3000, 2000));
+  struct Case {
+    bool keep;
+    int width, height;
+  };
+  for (const Case& c : {Case{false, 640, 480}, Case{true, 640, 427}}) {
+    SCOPED_TRACE(c.keep);
+    pvRescaleTask* task = NewTask();
+    task->keepProportions = c.keep;
+    task->whenExists = pvRescaleTask::kOverwrite;
+    EXPECT_EQ(0, Run(task));
+    const Decoded d = Inspect(Out("photo.jpg"));
+    EXPECT_EQ(c.width, d.width);
+    EXPECT_EQ(c.height, d.height);
+  }
 }
 
 TEST_F(RescaleTest, EveryWritableFormatIsWritten) {
@@ -212,7 +335,7 @@ TEST_F(RescaleTest, EveryWritableFormatIsWritten) {
     task->format = format;
     task->whenExists = pvRescaleTask::kOverwrite;
     EXPECT_EQ(0, Run(task));
-    const Decoded d = Inspect(Out(wxString("a.") + format));
+    const Decoded d = Inspect(Out(wxString("a.") + wxString(format).Lower()));
     EXPECT_NE(FIF_UNKNOWN, d.fif);
     EXPECT_EQ(320, d.width);
     EXPECT_EQ(240, d.height);
@@ -250,35 +373,35 @@ TEST_F(RescaleTest, SkipLeavesExistingCopiesAlone) {
   ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
   ASSERT_TRUE(pvWritePicture(Src("b.jpg"), 800, 600));
   wxFileName::Mkdir(destination);
-  ASSERT_TRUE(pvWriteFile(Out("a.JPG"), "not a picture, but the user's"));
+  ASSERT_TRUE(pvWriteFile(Out("a.jpg"), "not a picture, but the user's"));
   pvRescaleTask* task = NewTask(320, 240);
   task->whenExists = pvRescaleTask::kSkip;
   EXPECT_EQ(0, Run(task)) << "a skipped copy is no failure";
-  EXPECT_EQ("not a picture, but the user's", pvReadFile(Out("a.JPG")));
-  EXPECT_EQ(320, Inspect(Out("b.JPG")).width);
+  EXPECT_EQ("not a picture, but the user's", pvReadFile(Out("a.jpg")));
+  EXPECT_EQ(320, Inspect(Out("b.jpg")).width);
   EXPECT_TRUE(NoTemporaries(destination));
 }
 
 TEST_F(RescaleTest, OverwriteReplacesExistingCopies) {
   ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
   wxFileName::Mkdir(destination);
-  ASSERT_TRUE(pvWriteFile(Out("a.JPG"), "old"));
+  ASSERT_TRUE(pvWriteFile(Out("a.jpg"), "old"));
   pvRescaleTask* task = NewTask(320, 240);
   task->whenExists = pvRescaleTask::kOverwrite;
   EXPECT_EQ(0, Run(task));
-  EXPECT_EQ(320, Inspect(Out("a.JPG")).width);
-  EXPECT_EQ((std::vector<wxString>{"a.JPG"}), Files(destination));
+  EXPECT_EQ(320, Inspect(Out("a.jpg")).width);
+  EXPECT_EQ((std::vector<wxString>{"a.jpg"}), Files(destination));
 }
 
 TEST_F(RescaleTest, AutoRenameTakesTheFirstFreeNumber) {
   ASSERT_TRUE(pvWritePicture(Src("a.jpg"), 800, 600));
   wxFileName::Mkdir(destination);
-  ASSERT_TRUE(pvWriteFile(Out("a.JPG"), "first"));
-  ASSERT_TRUE(pvWriteFile(Out("a_1.JPG"), "second"));
+  ASSERT_TRUE(pvWriteFile(Out("a.jpg"), "first"));
+  ASSERT_TRUE(pvWriteFile(Out("a_1.jpg"), "second"));
   EXPECT_EQ(0, Run(NewTask(320, 240)));
-  EXPECT_EQ("first", pvReadFile(Out("a.JPG")));
-  EXPECT_EQ("second", pvReadFile(Out("a_1.JPG")));
-  EXPECT_EQ(320, Inspect(Out("a_2.JPG")).width);
+  EXPECT_EQ("first", pvReadFile(Out("a.jpg")));
+  EXPECT_EQ("second", pvReadFile(Out("a_1.jpg")));
+  EXPECT_EQ(320, Inspect(Out("a_2.jpg")).width);
 }
 
 TEST_F(RescaleTest, PicturesThatCannotBeDecodedAreCountedAndTheRestDone) {
@@ -292,9 +415,15 @@ TEST_F(RescaleTest, PicturesThatCannotBeDecodedAreCountedAndTheRestDone) {
   EXPECT_EQ(pvRescaleTask::kNotRescaled,
             pvRescaleThread::RescalePicture(*task, Src("b.jpg"), &stop));
   EXPECT_FALSE(stop);
-  EXPECT_EQ(1, Run(task));
-  EXPECT_EQ((std::vector<wxString>{"a.JPG", "d.JPG"}), Files(destination));
-  EXPECT_EQ(240, Inspect(Out("d.JPG")).width);
+  std::string errors;
+  EXPECT_EQ(1, Run(task, &errors));
+  EXPECT_EQ((std::vector<wxString>{"a.jpg", "d.jpg"}), Files(destination));
+  // Each failed picture is named on a line of its own, with the reason.
+  const std::string reason = ": cannot be decoded, or its copy not written in this format\n";
+  EXPECT_EQ("pictova: " + std::string(Src("b.jpg").utf8_str()) + reason +
+                "pictova: " + std::string(Src("c.png").utf8_str()) + reason,
+            errors);
+  EXPECT_EQ(240, Inspect(Out("d.jpg")).width);
 }
 
 TEST_F(RescaleTest, ADestinationThatCannotBeMadeFailsTheTaskWithoutLeftovers) {
@@ -333,6 +462,7 @@ TEST_F(RescaleTest, TheCommandLineIsReadOrRefusedWithAReason) {
   const std::string out = std::string(destination.utf8_str());
   const Case cases[] = {
       {{"--size", "320x240", src.c_str(), out.c_str()}, nullptr},
+      {{"--size", "320x240", "--exact", src.c_str(), out.c_str()}, nullptr},
       {{"--size", "320 x 240", "--filter", "lanczos", "--format", "png", "--exists", "skip",
         src.c_str(), out.c_str()},
        nullptr},
@@ -360,6 +490,9 @@ TEST_F(RescaleTest, TheCommandLineIsReadOrRefusedWithAReason) {
     if (ok) {
       EXPECT_EQ(1u, task.items.size());
       EXPECT_EQ(320, task.width);
+      EXPECT_EQ(std::find(c.args.begin(), c.args.end(), std::string("--exact")) == c.args.end(),
+                task.keepProportions)
+          << "within the size unless --exact";
     }
   }
 }
@@ -385,10 +518,10 @@ TEST(RescaleCommand, WritesTheCopiesWithoutADisplayAndFailsOnABadPicture) {
   };
   EXPECT_EQ(0, run("--size 320x240 --filter lanczos")) << pvReadFile(dir.Join("log.txt"));
   EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt")).find("2/2 pictures"));
-  Decoded a = Inspect(out + "/a.JPG");
+  Decoded a = Inspect(out + "/a.jpg");
   EXPECT_EQ(320, a.width);
   EXPECT_EQ(240, a.height);
-  Decoded b = Inspect(out + "/2024/b.JPG");
+  Decoded b = Inspect(out + "/2024/b.jpg");
   EXPECT_EQ(240, b.width);
   EXPECT_EQ(320, b.height);
 
@@ -396,9 +529,37 @@ TEST(RescaleCommand, WritesTheCopiesWithoutADisplayAndFailsOnABadPicture) {
   EXPECT_EQ(1, run("--size 320x240 --format png --exists overwrite"));
   EXPECT_NE(std::string::npos,
             pvReadFile(dir.Join("log.txt")).find("Some files cannot be rescaled."));
-  EXPECT_EQ(320, Inspect(out + "/a.PNG").width);
-  EXPECT_EQ(2, run("--size big"));
-  EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt")).find("WIDTHxHEIGHT"));
+  EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt"))
+                                   .find("pictova: " + std::string(source.utf8_str()) +
+                                         "/broken.jpg: cannot be decoded"))
+      << pvReadFile(dir.Join("log.txt"));
+  EXPECT_EQ(320, Inspect(out + "/a.png").width);
+  // A 3:2 photo keeps its proportions unless --exact is given.
+  ASSERT_TRUE(wxRemoveFile(source + "/broken.jpg"));
+  ASSERT_TRUE(pvWritePicture(source + "/a.jpg", 3000, 2000));
+  for (const char* exact : {"", "--exact"}) {
+    SCOPED_TRACE(exact);
+    EXPECT_EQ(0, run(wxString("--size 640x480 --exists overwrite ") + exact))
+        << pvReadFile(dir.Join("log.txt"));
+    const Decoded photo = Inspect(out + "/a.jpg");
+    EXPECT_EQ(640, photo.width);
+    EXPECT_EQ(*exact ? 480 : 427, photo.height);
+  }
+  // Usage errors exit 2, help 0; each with its text.
+  struct Usage {
+    const char* options;
+    int status;
+    const char* text;
+  };
+  for (const Usage& u : {Usage{"--size big", 2, "WIDTHxHEIGHT"},
+                         Usage{"--size 320x240 --filter sharp", 2, "unknown filter \"sharp\""},
+                         Usage{"--help", 0, "Usage: pictova rescale --size WxH [--exact]"},
+                         Usage{"--size 320x240 -h", 0, "  --exact "}}) {
+    SCOPED_TRACE(u.options);
+    EXPECT_EQ(u.status, run(u.options));
+    EXPECT_NE(std::string::npos, pvReadFile(dir.Join("log.txt")).find(u.text))
+        << pvReadFile(dir.Join("log.txt"));
+  }
 }
 
 }  // namespace

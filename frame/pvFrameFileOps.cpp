@@ -113,9 +113,9 @@ class pvFolderDialog : public wxDirDialog {
 
 class pvSaveFileDialog : public wxFileDialog {
  public:
-  pvSaveFileDialog(const wxString& message, const wxString& name, const wxString& filter)
-      : wxFileDialog(nullptr, message, wxString(), name, filter,
-                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT) {}
+  pvSaveFileDialog(const wxString& message, const wxString& folder, const wxString& name,
+                   const wxString& filter)
+      : wxFileDialog(nullptr, message, folder, name, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT) {}
   void SetPath(const wxString& path) override {
     chosen = path;
     wxFileDialog::SetPath(path);
@@ -452,11 +452,14 @@ bool pvFrame::Save() {
 
 bool pvFrame::SaveAs() {
   if (archiveShown || !pictureView || !dirCtrl) return true;
-  const wxString name = wxFileName(dirCtrl->GetFilePath()).GetFullName();
+  // The chooser opens where the shown picture is, with its name: without a
+  // folder it would open in whatever folder the program was started from.
+  const wxFileName shown(dirCtrl->GetFilePath());
+  const wxString name = shown.GetFullName();
   const wxString wildcard = GetSupportedWildcard();
   const wxString filter =
       "Image Files" + wxString::Format("(%s)", wildcard.AfterFirst('|')) + wildcard;
-  pvSaveFileDialog dialog(StripMenuLabel(_("Save &As...")), name, filter);
+  pvSaveFileDialog dialog(StripMenuLabel(_("Save &As...")), shown.GetPath(), name, filter);
   if (dialog.ShowModal() != wxID_OK) return true;
   const wxString chosen = dialog.GetPath();
   if (chosen.empty()) return true;

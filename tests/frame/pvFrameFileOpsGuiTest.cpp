@@ -343,6 +343,8 @@ TEST_F(pvFrameFileOpsTest, SaveAsWritesAPngThatReadsBackWithTheSamePixels) {
                 pvExpectDialog<wxFileDialog>([&](wxFileDialog* dialog) {
                   EXPECT_EQ("Save As...", pvUtf8(dialog->GetMessage()));
                   EXPECT_EQ("photo.png", pvUtf8(dialog->GetFilename()));
+                  // In the shown picture's folder, not the program's.
+                  EXPECT_EQ(pvUtf8(dir.Path()), pvUtf8(dialog->GetDirectory()));
                   dialog->SetPath(out);
                   return wxID_OK;
                 }),

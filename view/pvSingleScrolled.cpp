@@ -506,6 +506,8 @@ bool pvSingleScrolled::Rotate(bool clockwise) {
     app.SetModified(true);
   }
   if (!outcome.empty() && frame && frame->GetStatusBar()) frame->SetStatusText(outcome, 0);
+  // Turned, the picture's sides have changed places.
+  SetStatus(kStatusPictureSize, DescribePictureSize(shownFast != 0));
   return true;
 }
 

@@ -377,6 +377,8 @@ TEST_F(pvViewGuiTest, RotationsThatCannotTouchTheFileHappenInMemoryAndMarkModifi
     EXPECT_EQ(c.width, view->bitmapHeight);
     EXPECT_EQ("blue red white green", pvViewQuadrants(view->GetBitmap()));
     EXPECT_EQ(view->displayImage.GetWidth(), view->displayWidth);
+    // The size field follows the turn.
+    EXPECT_EQ(wxString::Format("%dx%dx24", c.height, c.width), Status(4));
 
     // Once modified, a JPEG is never rewritten by a turn.
     ASSERT_TRUE(view->Rotate(false));

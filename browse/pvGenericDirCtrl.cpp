@@ -39,12 +39,13 @@ const wxString kStartFolder;
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
-    EVT_TREE_SEL_CHANGED(wxID_ANY, pvGenericDirCtrl::OnSelChanged)
-        EVT_TREE_BEGIN_DRAG(wxID_ANY, pvGenericDirCtrl::OnBeginDrag)
-            EVT_SET_FOCUS(pvGenericDirCtrl::OnSetFocus)
-                EVT_CONTEXT_MENU(pvGenericDirCtrl::OnContextMenu) wxEND_EVENT_TABLE()
+    EVT_TREE_SEL_CHANGING(wxID_ANY, pvGenericDirCtrl::OnSelChanging)
+        EVT_TREE_SEL_CHANGED(wxID_ANY, pvGenericDirCtrl::OnSelChanged)
+            EVT_TREE_BEGIN_DRAG(wxID_ANY, pvGenericDirCtrl::OnBeginDrag)
+                EVT_SET_FOCUS(pvGenericDirCtrl::OnSetFocus)
+                    EVT_CONTEXT_MENU(pvGenericDirCtrl::OnContextMenu) wxEND_EVENT_TABLE()
 
-                    pvGenericDirCtrl::pvGenericDirCtrl(wxWindow* parent, pvFrame* frame)
+                        pvGenericDirCtrl::pvGenericDirCtrl(wxWindow* parent, pvFrame* frame)
     : wxGenericDirCtrl(parent, wxID_ANY, kStartFolder, wxDefaultPosition, kInitialSize,
                        wxSUNKEN_BORDER | wxDIRCTRL_SHOW_FILTERS, pvDirFilterString(), 0),
       frame(frame) {
@@ -259,6 +260,15 @@ void pvGenericDirCtrl::BuildContextMenu() {
   contextMenu->Append(pvID_PROPERTIES, _("Prope&rties\t["));
   contextMenu->Append(pvID_METADATA, _("M&etadata\t]"));
   contextMenu->Enable(pvID_SAVE_AS, wxGetApp().IsFileSelected());
+}
+
+void pvGenericDirCtrl::OnSelChanging(wxTreeEvent& event) {
+  // Edits in memory are not lost to a click, a key or a step of the show.
+  // The tree looks at a veto only when the event counts as handled.
+  if (frame && event.GetItem().IsOk() && !frame->LeaveEditsFor(GetPath(event.GetItem())))
+    event.Veto();
+  else
+    event.Skip();
 }
 
 void pvGenericDirCtrl::OnSelChanged(wxTreeEvent& event) {

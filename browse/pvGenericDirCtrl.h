@@ -67,6 +67,7 @@ class pvGenericDirCtrl : public wxGenericDirCtrl {
   wxString ItemPath(const wxTreeItemId& item) const;
   bool ItemIsDir(const wxTreeItemId& item) const;
 
+  void OnSelChanging(wxTreeEvent& event);
   void OnSelChanged(wxTreeEvent& event);
   void OnBeginDrag(wxTreeEvent& event);
   void OnSetFocus(wxFocusEvent& event);

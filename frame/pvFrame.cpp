@@ -216,6 +216,7 @@ pvFrame::~pvFrame() {
 
 bool pvFrame::Locate(const wxString& path) {
   if (path.empty() || !pictureView) return false;
+  if (!LeaveEditsFor(path)) return false;
   FinishExplore();
   wxString picture;
   if (wxFileName::DirExists(path)) {

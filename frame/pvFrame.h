@@ -122,6 +122,12 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   /// The modal About dialog.
   void ShowAbout();
 
+  /// Before the view shows another picture than `next` while it holds
+  /// unsaved edits, asks whether to save them, discard them or stay; false
+  /// to stay. True at once when nothing is edited or `next` is the picture
+  /// being edited.
+  bool LeaveEditsFor(const wxString& next);
+
   /// "Minimize": into the notification area when `toTray`, where the icon
   /// stands in for the hidden window; otherwise the window is iconized, so
   /// that a desktop without a notification area never loses it.

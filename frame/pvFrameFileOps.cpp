@@ -450,6 +450,33 @@ bool pvFrame::Save() {
   return true;
 }
 
+bool pvFrame::LeaveEditsFor(const wxString& next) {
+  pvApp& app = wxGetApp();
+  if (!app.IsModified() || !pictureView || archiveShown) return true;
+  const wxString edited = pictureView->GetLocation();
+  if (edited.empty() || next == edited) return true;
+  wxMessageDialog ask(this,
+                      wxString::Format(_("%s has been changed. Save the changes before another "
+                                         "picture is shown?"),
+                                       edited),
+                      _("Message"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+  ask.SetYesNoCancelLabels(_("&Save"), _("&Discard"), _("Cancel"));
+  switch (ask.ShowModal()) {
+    case wxID_YES:
+      // A save that is refused or fails keeps the edits, and the picture.
+      if (!pictureView->SavePicture(edited, true)) return false;
+      app.SetModified(false);
+      return true;
+    case wxID_NO:
+      app.SetModified(false);
+      SetStatusText(wxString::Format(_("The changes to %s have been discarded."), edited), 0);
+      return true;
+    default:
+      SetStatusText(_("Operation has been canceled."), 0);
+      return false;
+  }
+}
+
 bool pvFrame::SaveAs() {
   if (archiveShown || !pictureView || !dirCtrl) return true;
   // The chooser opens where the shown picture is, with its name: without a

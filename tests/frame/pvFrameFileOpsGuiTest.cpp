@@ -325,6 +325,52 @@ TEST_F(pvFrameFileOpsTest, InArchiveModeTheFileCommandsRefuseTheShownMember) {
   frame->SetArchivePanel(false);
 }
 
+// A picture edited in memory is not left without a word: moving on asks
+// to save, discard or stay, once per edit.
+TEST_F(pvFrameFileOpsTest, MovingOnFromAnEditedPictureAsksToSaveDiscardOrStay) {
+  const wxString a = dir.Join("a.png"), b = dir.Join("b.png");
+  ASSERT_TRUE(pvWritePicture(a, 40, 24));
+  ASSERT_TRUE(pvWritePicture(b, 30, 20));
+  const std::string bytes = pvReadFile(a);
+  ShowPicture(a);
+  const auto edit = [&] {
+    ASSERT_TRUE(frame->Action(pvID_ROTATE_CW));
+    ASSERT_TRUE(wxGetApp().IsModified());
+  };
+  const wxString question =
+      "/a.png has been changed. Save the changes before another picture is shown?";
+  wxString seen;
+
+  // Stay: the picture and its edit stay, the tree too.
+  edit();
+  wxTEST_DIALOG(frame->Action(pvID_NEXT_IN_DIR),
+                pvExpectMessageBox(wxID_CANCEL, wxString(), "Message", &seen));
+  EXPECT_TRUE(seen.EndsWith(question)) << pvUtf8(seen);
+  EXPECT_EQ(pvUtf8(a), pvUtf8(frame->pictureView->GetLocation()));
+  EXPECT_EQ(pvUtf8(a), pvUtf8(frame->dirCtrl->GetFilePath()));
+  EXPECT_TRUE(wxGetApp().IsModified());
+  EXPECT_EQ(24u, FreeImage_GetWidth(frame->pictureView->GetBitmap()));
+
+  // Discard: on to the next picture, the file as it was; the way back asks
+  // nothing.
+  wxTEST_DIALOG(frame->Action(pvID_NEXT_IN_DIR), pvExpectMessageBox(wxID_NO));
+  EXPECT_EQ(pvUtf8(b), pvUtf8(frame->pictureView->GetLocation()));
+  EXPECT_FALSE(wxGetApp().IsModified());
+  EXPECT_EQ(bytes, pvReadFile(a));
+  ASSERT_TRUE(frame->Action(pvID_PREV_IN_DIR));
+  EXPECT_EQ(pvUtf8(a), pvUtf8(frame->pictureView->GetLocation()));
+
+  // Save: the turned picture is written, with the save's own questions.
+  edit();
+  wxTEST_DIALOG(frame->Action(pvID_NEXT_IN_DIR), pvExpectMessageBox(wxID_YES),
+                pvExpectMessageBox(wxID_OK), pvExpectMessageBox(wxID_OK));
+  EXPECT_EQ(pvUtf8(b), pvUtf8(frame->pictureView->GetLocation()));
+  EXPECT_FALSE(wxGetApp().IsModified());
+  std::unique_ptr<FIBITMAP, FreeBitmap> saved(FreeImage_Load(FIF_PNG, pvPathBytes(a).c_str(), 0));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(24u, FreeImage_GetWidth(saved.get()));
+}
+
 TEST_F(pvFrameFileOpsTest, SaveAsWritesAPngThatReadsBackWithTheSamePixels) {
   const wxString photo = dir.Join("photo.png"), out = dir.Join("saved.png");
   ASSERT_TRUE(pvWritePicture(photo, 40, 24));

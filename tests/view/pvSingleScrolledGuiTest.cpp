@@ -384,6 +384,8 @@ TEST_F(pvViewGuiTest, RotationsThatCannotTouchTheFileHappenInMemoryAndMarkModifi
     ASSERT_TRUE(view->Rotate(false));
     EXPECT_EQ("red green blue white", pvViewQuadrants(view->GetBitmap()));
     EXPECT_EQ(bytes, pvReadFile(path));
+    // The edits are dropped, or the next picture would ask about them.
+    wxGetApp().SetModified(false);
   }
 }
 

@@ -857,7 +857,11 @@ void pvSingleScrolled::OnSize(wxSizeEvent& event) {
   event.Skip();
   pvApp& app = wxGetApp();
   pvFrame* main = app.GetFrame();
-  if (main && !app.quitting && app.viewReady && !main->CurrentLocation(true, true).empty())
+  // A picture shown before the trees know it (a picture-first start) is
+  // fitted too: a window manager lays the window out at 2 x 1 first, where
+  // no display image can be made, and only this size event brings it back.
+  if (main && !app.quitting && app.viewReady &&
+      (bitmap || !main->CurrentLocation(true, true).empty()))
     Zoom(pvZOOM_AUTO_FIT, true);
   else
     Refresh();

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/pvApp.h"
@@ -64,6 +65,20 @@ wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
 }
 
 pvGenericDirCtrl::~pvGenericDirCtrl() { delete contextMenu; }
+
+void pvGenericDirCtrl::DoResize() {
+  wxTreeCtrl* tree = GetTreeCtrl();
+  if (!tree) return;
+  const wxSize size = GetClientSize();
+  wxDirFilterListCtrl* choice = GetFilterListCtrl();
+  if (choice && !choice->IsShown()) choice = nullptr;
+  const int choiceHeight = choice ? choice->GetBestSize().GetHeight() : 0;
+  const int treeHeight =
+      std::max(0, choice ? size.GetHeight() - choiceHeight - kFilterSpacing : size.GetHeight());
+  tree->SetSize(0, 0, std::max(0, size.GetWidth()), treeHeight);
+  if (choice)
+    choice->SetSize(0, treeHeight + kFilterSpacing, std::max(0, size.GetWidth()), choiceHeight);
+}
 
 wxString pvGenericDirCtrl::ItemPath(const wxTreeItemId& item) const {
   if (!item.IsOk()) return wxString();

@@ -54,6 +54,14 @@ class pvGenericDirCtrl : public wxGenericDirCtrl {
   /// previous one.
   void BuildContextMenu();
 
+  /// Lays the tree and the filter choice below it out in the client area, as
+  /// the toolkit does, except that a control lower than the choice gives the
+  /// tree no height instead of a negative one, which GTK refuses.
+  void DoResize() override;
+  /// The space DoResize leaves between the tree and the filter choice (the
+  /// toolkit's).
+  static constexpr int kFilterSpacing = 3;
+
   pvFrame* frame;
   /// The popup menu; owned. Null until the menu is built.
   wxMenu* contextMenu = nullptr;

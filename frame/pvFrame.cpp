@@ -11,6 +11,8 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/pvApp.h"
 #include "browse/pvGenericDirCtrl.h"
 #include "browse/pvMultipleScrolled.h"
@@ -37,6 +39,8 @@ namespace {
 
 constexpr int kLeftPaneWidth = 250;
 constexpr int kLowerPaneHeight = -200;
+// The border the sizer leaves around the panes.
+constexpr int kBodyBorder = 2;
 const wxSize kInitialBodySize(1000, 600);
 // The size the program opens the window at: built at it, the tool bar
 // chooses its icons' size once instead of again when the window is sized.
@@ -61,6 +65,21 @@ wxString FirstPictureOf(const wxString& folder) {
     if (c < 0 || (c == 0 && name.Cmp(first) < 0)) first = name;
   }
   return first.empty() ? wxString() : wxFileName(folder, first).GetFullPath();
+}
+
+// The least a pane that scrolls may have either way: a scrollbar's length
+// as the theme draws it (its slider and steppers; GTK allocates none shorter
+// and complains of a pane that would need it) and the other scrollbar across.
+int ScrolledPaneMinimum() {
+  GtkWidget* bar = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, nullptr);
+  g_object_ref_sink(bar);
+  // A hidden widget measures nothing.
+  gtk_widget_show(bar);
+  int length = 0, thickness = 0;
+  gtk_widget_get_preferred_height(bar, &length, nullptr);
+  gtk_widget_get_preferred_width(bar, &thickness, nullptr);
+  g_object_unref(bar);
+  return std::max(1, length + thickness);
 }
 
 bool IsReadableFolder(const wxString& path) { return access(path.fn_str(), R_OK | X_OK) == 0; }
@@ -125,7 +144,13 @@ wxEND_EVENT_TABLE()
   // frame through this one.
   if (!pictureView->GetDropTarget()) pictureView->SetDropTarget(new pvScrolledDropTarget(this));
 
-  sizer->Add(mainSplitter, 1, wxEXPAND | wxALL, 2);
+  sizer->Add(mainSplitter, 1, wxEXPAND | wxALL, kBodyBorder);
+  // No pane is made smaller than its scrollbars, by the sashes or by the
+  // window's size.
+  paneMinimum = ScrolledPaneMinimum();
+  for (wxSplitterWindow* splitter : {mainSplitter, leftSplitter, rightSplitter})
+    splitter->SetMinimumPaneSize(paneMinimum);
+  UpdateMinimumSize();
   // Keys, clicks and popup-menu commands of the panes reach the dispatcher.
   pvScrollHandler::Install(pictureView, this);
   pvScrollHandler::Install(thumbnailPanel, this);
@@ -171,7 +196,12 @@ void pvFrame::FinishBuilding() {
   SetIcon(frameIcon);
   dirCtrl = new pvGenericDirCtrl(leftSplitter, this);
   archiveCtrl = new pvVirtualDirCtrl(leftSplitter, this);
+  // The folder tree holds its filter choice as well as a tree that scrolls.
+  if (wxWindow* choice = dirCtrl->GetFilterListCtrl())
+    dirCtrl->SetMinSize(wxSize(
+        -1, choice->GetBestSize().GetHeight() + pvGenericDirCtrl::kFilterSpacing + paneMinimum));
   leftSplitter->SplitHorizontally(dirCtrl, archiveCtrl, kLowerPaneHeight);
+  UpdateMinimumSize();
   pvTrace("[main] pvFrame: folder and archive trees built");
   // Keys, clicks and popup-menu commands of the trees reach the dispatcher;
   // Page Up and Page Down step through the folder.
@@ -288,6 +318,36 @@ gboolean SizeWhenMapped(GtkWidget* widget, GdkEvent*, gpointer data) {
 }
 
 }  // namespace
+
+// Under a window manager the toolkit holds a window back when it is shown,
+// as long as it has not learnt how large the frame the manager draws around
+// windows is (the first window a process shows), until the manager says, so
+// that frame and window together keep the size asked for. The window is
+// realized 2 x 1 pixels meanwhile, and once it is shown GTK lays it out at
+// that size before the manager's resize arrives: tool bar, menu bar, trees
+// and status fields sized below zero, each with a critical or warning, and
+// pixman's "*** BUG ***", on stderr. A size given as a client size is one the
+// toolkit keeps as it is (the manager's frame goes around it) and it shows
+// such a window at once, at that size: the first show gives the window its
+// own client size, which changes nothing on a bare X server.
+bool pvFrame::Show(bool show) {
+  if (show && !shownBefore) {
+    shownBefore = true;
+    SetClientSize(GetClientSize());
+  }
+  return wxFrame::Show(show);
+}
+
+void pvFrame::UpdateMinimumSize() {
+  // Room for every pane at its least with all of them shown: the trees beside
+  // the view, the archive tree below the folder tree and the thumbnails below
+  // the view.
+  const int tree = std::max(paneMinimum, dirCtrl ? dirCtrl->GetMinHeight() : 0);
+  const int left = tree + leftSplitter->GetSashSize() + paneMinimum;
+  const int right = 2 * paneMinimum + rightSplitter->GetSashSize();
+  const int width = 2 * paneMinimum + mainSplitter->GetSashSize();
+  SetMinClientSize(wxSize(width, std::max(left, right)) + wxSize(2, 2) * kBodyBorder);
+}
 
 void pvFrame::Minimize(bool toTray) {
   if (toTray && trayIcon) {

@@ -58,6 +58,10 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   bool Action(int id, const wxString& text1 = wxString(),
               const wxString& text2 = wxString()) override;
   bool IsFullScreen() const override { return wxFrame::IsFullScreen(); }
+  /// Shows or hides the window. The first show keeps the client area the
+  /// window has and maps the window at once at it, also under a window
+  /// manager, which draws its frame around it (see the definition).
+  bool Show(bool show = true) override;
 
   // The thumbnail panel's view of the window (pvFrameThumbnails.cpp).
   void ShowThumbPicture(const wxString& location, bool archiveMember) override;
@@ -235,6 +239,12 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   bool built = false;
   // The tools hold blank bitmaps until FinishBuilding.
   bool toolIconsPending = false;
+  // Set by the first Show(true).
+  bool shownBefore = false;
+  // The least width and height of a pane (ScrolledPaneMinimum).
+  int paneMinimum = 1;
+  // Keeps the window from being made smaller than its panes need.
+  void UpdateMinimumSize();
 
   // External tools, the file manager, the editor, the wallpaper and the
   // background colour (pvFrameDesktop.cpp).

@@ -42,6 +42,12 @@ void pvStatusBar::StepGauge() {
   gauge->SetValue(value >= range ? 0 : value);
 }
 
+void pvStatusBar::DoUpdateStatusText(int number) {
+  wxRect field;
+  if (GetFieldRect(number, field) && field.width > 0 && field.height > 0)
+    wxStatusBar::DoUpdateStatusText(number);
+}
+
 void pvStatusBar::OnSize(wxSizeEvent& event) {
   wxRect field;
   // Before the bar has its height (the first size events of a start, a bar

@@ -23,6 +23,14 @@ class pvStatusBar : public wxStatusBar {
 
   wxGauge* GetGauge() const { return gauge; }
 
+ protected:
+  /// Repaints field `number` for its new text, as the toolkit does, unless
+  /// the field has no area: a bar not yet at its height, or narrower than its
+  /// fixed fields, has fields whose rectangle, less the borders, is negative,
+  /// and GDK passes such a rectangle on to pixman, which reports a bug. The
+  /// text is kept and drawn once the field has room.
+  void DoUpdateStatusText(int number) override;
+
  private:
   void OnSize(wxSizeEvent& event);
 

@@ -2,8 +2,8 @@
 # Starts pictova, checks that its main window comes up titled "Pictova",
 # 1000 x 618 and centred on the screen, then closes it with SIGTERM and
 # expects a clean exit (code 0; under AddressSanitizer, no leak report).
-# Under a window manager the 1000 x 618 are the window with the manager's
-# frame around it (_NET_FRAME_EXTENTS), as the program asks for them.
+# Under a window manager the 1000 x 618 are the window's own area and the
+# manager's frame (_NET_FRAME_EXTENTS) goes around it; the whole is centred.
 set -u
 exe=$1
 work=$(mktemp -d)
@@ -22,7 +22,9 @@ for _ in $(seq 1 200); do
     if [ -n "$extents" ]; then
       read -r el er et eb <<<"$extents"
       read -r x y w h <<<"$geometry"
-      geometry="$((x - el)) $((y - et)) $((w + el + er)) $((h + et + eb))"
+      # The position of the whole, the size of the window's own area.
+      geometry="$((x - el)) $((y - et)) $w $h"
+      outer="$((w + el + er)) $((h + et + eb))"
     fi
     break
   fi
@@ -44,7 +46,8 @@ read -r x y w h <<<"$geometry"
 read -r sw sh <<<"$screen"
 echo "window at $x,$y size ${w}x${h} on screen ${sw}x${sh}; exit code $status"
 if [ "${w:-0}" != 1000 ] || [ "${h:-0}" != 618 ]; then echo "FAIL: size is not 1000x618"; fail=1; fi
-cx=$(( (sw - 1000) / 2 )); cy=$(( (sh - 618) / 2 ))
+read -r ow oh <<<"${outer:-1000 618}"
+cx=$(( (sw - ow) / 2 )); cy=$(( (sh - oh) / 2 ))
 if [ $(( ${x:-0} - cx )) -gt 2 ] || [ $(( cx - ${x:-0} )) -gt 2 ] || [ $(( ${y:-0} - cy )) -gt 40 ] || [ $(( cy - ${y:-0} )) -gt 40 ]; then
   echo "FAIL: window is not centred (expected near $cx,$cy)"; fail=1
 fi

@@ -2,8 +2,15 @@
 
 #include <wx/intl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
 #include "app/pvApp.h"
 #include "frame/pvFrame.h"
+#include "support/pvFixtures.h"
 #include "view/pvSingleScrolled.h"
 
 namespace {
@@ -88,3 +95,40 @@ wxArrayString pvArray(std::initializer_list<wxString> items) {
 }
 
 std::string pvUtf8(const wxString& s) { return std::string(s.utf8_str()); }
+
+pvStderrCapture::pvStderrCapture(const wxString& path) : path(path) {
+  std::fflush(stderr);
+  const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return;
+  saved = dup(2);
+  if (saved >= 0) dup2(fd, 2);
+  close(fd);
+}
+
+pvStderrCapture::~pvStderrCapture() {
+  std::fflush(stderr);
+  if (saved < 0) return;
+  dup2(saved, 2);
+  close(saved);
+  const std::string text = Text();
+  if (!text.empty()) std::fputs(text.c_str(), stderr);
+}
+
+std::string pvStderrCapture::Text() const {
+  std::fflush(stderr);
+  return pvReadFile(path);
+}
+
+std::string pvToolkitComplaints(const std::string& text) {
+  std::string found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* mark : {"-CRITICAL **", "-WARNING **", "*** BUG ***", "pixman"}) {
+      if (line.find(mark) != std::string::npos) {
+        found += line + "\n";
+        break;
+      }
+    }
+  }
+  return found;
+}

@@ -41,4 +41,29 @@ wxArrayString pvArray(std::initializer_list<wxString> items);
 
 std::string pvUtf8(const wxString& s);
 
+/// Sends what the process writes to its standard error (file descriptor 2,
+/// where GLib's default log writer and pixman write) to the file `path`
+/// while it lives. Destroyed, it puts the real stderr back and copies there
+/// what it caught, so the messages still show in the test's output.
+class pvStderrCapture {
+ public:
+  explicit pvStderrCapture(const wxString& path);
+  ~pvStderrCapture();
+  pvStderrCapture(const pvStderrCapture&) = delete;
+  pvStderrCapture& operator=(const pvStderrCapture&) = delete;
+
+  /// What was written so far.
+  std::string Text() const;
+
+ private:
+  wxString path;
+  int saved = -1;
+};
+
+/// The lines of `text` in which the toolkit complains: GLib, GDK or GTK
+/// criticals and warnings ("Gtk-CRITICAL", "Gtk-WARNING", ...) and pixman's
+/// reports ("*** BUG ***" and the lines after it), each a widget or region
+/// the window gave a size it cannot have. Joined by newlines; empty if none.
+std::string pvToolkitComplaints(const std::string& text);
+
 #endif

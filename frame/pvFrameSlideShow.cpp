@@ -113,6 +113,8 @@ bool pvFrame::StartSlideShow(int interval) {
   slideShowRunning = true;
   slideShowPaused = false;
   SetSlideShowLabel(_(kPauseSlideShowLabel));
+  // A request meant for an operation that has ended is not this show's.
+  app.SetInterruptRequested(false);
   app.SetInterruptible(true);
   // Also when the show continues, or starts in a full screen the command
   // line asked for: no pointer over the pictures.

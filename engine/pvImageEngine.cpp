@@ -715,7 +715,13 @@ pvImageMessageCollector::pvImageMessageCollector() : previous(tCollector) { tCol
 pvImageMessageCollector::~pvImageMessageCollector() { tCollector = previous; }
 
 void pvRouteImageMessages(const std::vector<pvImageMessage>& messages) {
-  for (const pvImageMessage& message : messages) Deliver(message.text, message.statusOnly);
+  for (const pvImageMessage& message : messages) {
+    // A collector on this thread takes them, as it takes messages raised here.
+    if (tCollector)
+      tCollector->Add(message);
+    else
+      Deliver(message.text, message.statusOnly);
+  }
 }
 
 bool InitImageLibrary() {

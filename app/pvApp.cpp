@@ -619,6 +619,10 @@ void pvApp::ShowImageMessage(const wxString& text, bool statusOnly) {
     return;
   }
   wxMessageBox(text, _("Message"), wxOK, frame);
+  // The message stops the slide show or thumbnail run it arose in. With none
+  // running there is nothing to stop, and a request left standing would end
+  // the next one at its first look ("Interrupted by user.").
+  if (!IsInterruptible()) return;
   if (SetInterruptRequested(true) && frame) frame->EnableCommand(pvID_INTERRUPT, false);
 }
 

@@ -75,8 +75,9 @@ class pvApp : public wxApp, public pvLoaderHost {
 
   /// Shows a message of the image library: a statusOnly text in field 0 of
   /// the main window's status bar, any other in a message box (caption
-  /// "Message"), after which an interrupt is requested so that a running
-  /// slide show or thumbnail run stops. GUI thread only; may run a modal loop.
+  /// "Message"), after which an interrupt is requested when a slide show or
+  /// thumbnail run is running (interruptible), so that it stops; the next
+  /// one is not affected. GUI thread only; may run a modal loop.
   void ShowImageMessage(const wxString& text, bool statusOnly);
   /// Routes the image library's messages to ShowImageMessage.
   void InstallImageMessageHandler();

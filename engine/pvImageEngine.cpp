@@ -289,21 +289,25 @@ FIBITMAP* DecodeJpegDirectly(const Source& source, int sizeHint) {
     size = fileBytes.size();
   }
   std::vector<wxString> decoderMessages;
-  std::vector<wxString> messages;
+  std::vector<wxString> descriptionMessages;
   FIBITMAP* dib = nullptr;
   {
     HoldMessages hold;
     dib = pvDecodeJpeg(data, size, sizeHint, decoderMessages);
-    messages = hold.Take();
+    descriptionMessages = hold.Take();
   }
   if (!dib) return nullptr;
-  // The decoder reads the markers again, so a warning about them may come twice.
-  for (const wxString& text : decoderMessages) {
-    if (std::find(messages.begin(), messages.end(), text) == messages.end()) {
-      messages.push_back(text);
-    }
+  // What the library said while it read the picture's description is about
+  // the parts embedded in it: an Exif thumbnail that is no JPEG ("Not a JPEG
+  // file") is decoded there and fails, while the picture itself is fine. The
+  // picture's own markers and data are read again by the pixel decode, which
+  // reports their damage itself; so only the description's texts are left
+  // out, to the trace.
+  if (pvIsTraceEnabled()) {
+    for (const wxString& text : descriptionMessages)
+      pvTrace(ThreadTag() + " description message left out: " + text);
   }
-  RouteMessages(messages);
+  RouteMessages(decoderMessages);
   return dib;
 }
 
@@ -711,7 +715,13 @@ pvImageMessageCollector::pvImageMessageCollector() : previous(tCollector) { tCol
 pvImageMessageCollector::~pvImageMessageCollector() { tCollector = previous; }
 
 void pvRouteImageMessages(const std::vector<pvImageMessage>& messages) {
-  for (const pvImageMessage& message : messages) Deliver(message.text, message.statusOnly);
+  for (const pvImageMessage& message : messages) {
+    // A collector on this thread takes them, as it takes messages raised here.
+    if (tCollector)
+      tCollector->Add(message);
+    else
+      Deliver(message.text, message.statusOnly);
+  }
 }
 
 bool InitImageLibrary() {

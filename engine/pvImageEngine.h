@@ -162,8 +162,9 @@ class pvImageMessageCollector {
   pvImageMessageCollector* previous;
 };
 
-/// Routes collected messages as they were raised: on the main thread to the
-/// handler or the sink, elsewhere dropped.
+/// Routes collected messages as they were raised: into the thread's
+/// collector when one lives, else on the main thread to the handler or the
+/// sink, elsewhere dropped.
 void pvRouteImageMessages(const std::vector<pvImageMessage>& messages);
 
 #endif

@@ -113,6 +113,8 @@ bool pvFrame::StartSlideShow(int interval) {
   slideShowRunning = true;
   slideShowPaused = false;
   SetSlideShowLabel(_(kPauseSlideShowLabel));
+  // A request meant for an operation that has ended is not this show's.
+  app.SetInterruptRequested(false);
   app.SetInterruptible(true);
   // Also when the show continues, or starts in a full screen the command
   // line asked for: no pointer over the pictures.
@@ -188,10 +190,16 @@ bool pvFrame::StepSlideShow(wxString* failure) {
   // A picture that cannot be shown ends the show, naming the picture: the
   // user would otherwise see the one before it for a whole interval and
   // never learn why the show stopped.
+  // A damaged picture that is shown all the same ends it too, saying what
+  // is wrong with it.
   const wxString location = CurrentLocation(true, true);
-  if (pictureView && !location.empty() && pictureView->GetLocation() == location &&
-      !pictureView->GetBitmap())
-    *failure = wxString::Format(_("The slide show has stopped: %s cannot be shown."), location);
+  if (pictureView && !location.empty() && pictureView->GetLocation() == location) {
+    if (!pictureView->GetBitmap())
+      *failure = wxString::Format(_("The slide show has stopped: %s cannot be shown."), location);
+    else if (!pictureView->GetProblem().empty())
+      *failure = wxString::Format(_("The slide show has stopped at %s: %s"), location,
+                                  pictureView->GetProblem());
+  }
   return true;
 }
 

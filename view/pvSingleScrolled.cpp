@@ -37,6 +37,7 @@
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "resources/pvResources.h"
+#include "view/pvPictureProblem.h"
 #include "view/pvViewMath.h"
 
 namespace {
@@ -150,8 +151,12 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
   const bool awaited = keepSelection && fullRequested && bitmap && loc == location &&
                        archive == inArchive && selection.IsEmpty() && !app.IsModified() &&
                        !settings.loadCompletely;
+  // The full-quality picture after its preview says nothing new: what the
+  // preview's decode said still holds.
+  const bool again = keepSelection && loc == location && archive == inArchive;
   location = loc;
   inArchive = archive;
+  if (!again) problem.clear();
   if (location.empty()) return false;
 
   int rotation = 0;
@@ -175,7 +180,15 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
 
   if (keepSelection && selection.width > 0 && selection.height > 0) {
     shownFast = 0;
-    ReplaceBitmap(Fetch(0, 0, rotation, 0));
+    std::vector<pvImageMessage> said;
+    {
+      // While browsing, what the decode says goes into the view and the
+      // status bar, never into a box that would hold up the next key.
+      pvImageMessageCollector collector;
+      ReplaceBitmap(Fetch(0, 0, rotation, 0));
+      said = collector.Take();
+    }
+    if (!said.empty() || !again) NoteProblem(said, bitmap != nullptr);
     if (!bitmap) {
       ShowNoPicture(watch.Time());
       return false;
@@ -185,12 +198,20 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
   }
 
   bool fullQuality = true;
-  ReplaceBitmap(Fetch(requested.GetWidth(), requested.GetHeight(), rotation, fast, &fullQuality));
+  std::vector<pvImageMessage> said;
+  {
+    pvImageMessageCollector collector;
+    ReplaceBitmap(Fetch(requested.GetWidth(), requested.GetHeight(), rotation, fast, &fullQuality));
+    said = collector.Take();
+  }
+  // The decode, not whatever is shown about it, is what the load time counts.
+  const long decodeMs = watch.Time();
+  if (!said.empty() || !again) NoteProblem(said, bitmap != nullptr);
   shownFast = fullQuality ? 0 : fast;
   selection = wxRect();
   app.SetModified(false);
   if (!bitmap) {
-    ShowNoPicture(watch.Time());
+    ShowNoPicture(decodeMs);
     return false;
   }
   displayWidth = bitmapWidth;
@@ -200,10 +221,11 @@ bool pvSingleScrolled::ShowPicture(const wxString& loc, bool archive, bool keepS
   pressPoint = wxPoint(0, 0);
   ZoomOrFit(settings.fixedStyle, settings.scale, !keepSelection);
 
-  SetStatus(kStatusLocation, pvLocationStatusText(location, inArchive));
+  const wxString shown = pvLocationStatusText(location, inArchive);
+  SetStatus(kStatusLocation, problem.empty() ? shown : shown + ": " + problem);
   SetStatus(kStatusFileSize, FormatFileSize(location, inArchive));
   SetStatus(kStatusPictureSize, DescribePictureSize(shownFast != 0));
-  SetStatus(kStatusLoadTime, wxString::Format("%.3f s", watch.Time() / 1000.0));
+  SetStatus(kStatusLoadTime, wxString::Format("%.3f s", decodeMs / 1000.0));
   pvTrace(wxString::Format("%s ShowPicture: %s %dx%d fast=%d in %ld ms", ThreadTag(), location,
                            bitmapWidth, bitmapHeight, shownFast, watch.Time()));
   return true;
@@ -220,11 +242,7 @@ void pvSingleScrolled::ShowNoPicture(long elapsedMs) {
   UpdateScrollbars();
   Refresh();
   const wxString shown = pvLocationStatusText(location, inArchive);
-  wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
-  // A message about this very picture (the library's, or that its decoder
-  // failed) stays; otherwise the field says which picture is not shown.
-  if (bar && !bar->GetStatusText(kStatusLocation).Contains(shown))
-    SetStatus(kStatusLocation, wxString::Format(_("%s cannot be shown."), shown));
+  SetStatus(kStatusLocation, wxString::Format(_("%s cannot be shown. %s"), shown, problem));
   SetStatus(kStatusFileSize, FormatFileSize(location, inArchive));
   SetStatus(kStatusLoadTime, wxString::Format("%.3f s", elapsedMs / 1000.0));
   SetStatus(kStatusPictureSize, wxString());
@@ -566,8 +584,51 @@ void pvSingleScrolled::SetStatus(int field, const wxString& text) const {
   if (bar && field < bar->GetFieldsCount()) bar->SetStatusText(text, field);
 }
 
+void pvSingleScrolled::NoteProblem(const std::vector<pvImageMessage>& said, bool shown) {
+  std::vector<pvImageMessage> notes;
+  std::vector<wxString> texts;
+  for (const pvImageMessage& message : said) {
+    if (message.statusOnly)
+      notes.push_back(message);
+    else
+      texts.push_back(message.text);
+  }
+  pvRouteImageMessages(notes);
+  bool emptyFile = false;
+  if (!shown && !inArchive) {
+    wxLogNull quiet;
+    emptyFile = wxFileName::FileExists(location) && wxFileName::GetSize(location) == 0;
+  }
+  problem = pvDescribePictureProblem(texts, location, shown, emptyFile);
+  if (!texts.empty())
+    pvTrace(wxString::Format("%s ShowPicture: %s said \"%s\", shown as \"%s\"", ThreadTag(),
+                             location, texts.front(), problem));
+}
+
+void pvSingleScrolled::DrawProblem(wxDC& dc) {
+  const wxSize window = GetClientSize();
+  const wxColour background = GetBackgroundColour();
+  const bool dark = background.Red() + background.Green() + background.Blue() < 3 * 128;
+  dc.SetTextForeground(dark ? wxColour(235, 235, 235) : wxColour(40, 40, 40));
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  wxFont font = GetFont();
+  const wxString lines[] = {pvPictureDisplayName(pvLocationStatusText(location, inArchive)),
+                            problem};
+  int y = window.GetHeight() / 2 - dc.GetCharHeight() * 3 / 2;
+  for (size_t i = 0; i < 2; ++i) {
+    dc.SetFont(i == 0 ? font.Bold().Scaled(1.2f) : font);
+    const wxSize extent = dc.GetTextExtent(lines[i]);
+    dc.DrawText(lines[i], std::max(4, (window.GetWidth() - extent.GetWidth()) / 2), y);
+    y += extent.GetHeight() + dc.GetCharHeight() / 2;
+  }
+}
+
 void pvSingleScrolled::OnDraw(wxDC& dc) {
-  if (!displayImage.IsOk()) return;
+  if (!displayImage.IsOk()) {
+    // A location that cannot be shown says so where its picture would be.
+    if (!bitmap && !location.empty() && !problem.empty()) DrawProblem(dc);
+    return;
+  }
   const wxSize window = GetClientSize();
   drawOffset = pvCentreOffset(wxSize(displayWidth, displayHeight), window);
   drawRight = drawOffset.x + displayWidth;

@@ -17,6 +17,7 @@
 
 class pvFrame;
 class pvViewHost;
+struct pvImageMessage;
 class wxDataObject;
 class wxSplitterWindow;
 
@@ -107,6 +108,10 @@ class pvSingleScrolled : public wxScrolledWindow {
   void RefreshSummary();
 
   const wxString& GetLocation() const { return location; }
+  /// What is wrong with the picture at the location, in the user's words
+  /// (pvPictureProblem.h): why it cannot be shown, or the damage a shown
+  /// picture has; empty when nothing was said about it.
+  const wxString& GetProblem() const { return problem; }
   bool IsInArchive() const { return inArchive; }
   /// The working bitmap itself (not a copy; the view keeps it), or null.
   FIBITMAP* GetBitmap() const { return bitmap; }
@@ -189,6 +194,7 @@ class pvSingleScrolled : public wxScrolledWindow {
   double scale = 10000.0;
   wxString location;
   bool inArchive = false;
+  wxString problem;
   wxTimer cursorTimer;
   /// Runs once the view has stopped growing past what its picture was
   /// decoded for (a window manager's full screen or maximise, a drag).
@@ -205,6 +211,11 @@ class pvSingleScrolled : public wxScrolledWindow {
   // that name the location, so that the view never shows another picture
   // than the one the trees and commands are at.
   void ShowNoPicture(long elapsedMs);
+  // Takes what the decode of the location said: the library's texts become
+  // `problem`, the status-only notes go to the status bar as they came.
+  void NoteProblem(const std::vector<pvImageMessage>& said, bool shown);
+  // The placeholder of a location that cannot be shown: its name and why.
+  void DrawProblem(wxDC& dc);
   // Zoom, falling back to auto fit for a new working bitmap that cannot be
   // shown in `mode`; clears the display image when neither works.
   void ZoomOrFit(int mode, double fixedScale, bool redraw);

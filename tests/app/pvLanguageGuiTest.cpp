@@ -303,12 +303,19 @@ TEST_F(LanguageGuiTest, ImageLibraryMessagesReachStatusBarOrMessageBox) {
   }
   EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(pvID_INTERRUPT));
 
-  // Anything else stops the user and the running long operation.
+  // Anything else stops the user, and the long operation when one runs;
+  // with none running no request is left to end the next one.
+  wxTEST_DIALOG(OnImageLibraryMessage(FIF_JPEG, "Premature end of JPEG file"),
+                pvExpectMessageBox(wxID_OK, "Premature end of JPEG file", "Message"));
+  EXPECT_FALSE(app->IsInterruptRequested());
+  app->SetInterruptible(true);
+  frame->EnableCommand(pvID_INTERRUPT, true);
   wxTEST_DIALOG(OnImageLibraryMessage(FIF_JPEG, "Premature end of JPEG file"),
                 pvExpectMessageBox(wxID_OK, "Premature end of JPEG file", "Message"));
   EXPECT_TRUE(app->IsInterruptRequested());
   EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(pvID_INTERRUPT));
   EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(pvID_INTERRUPT));
+  app->SetInterruptible(false);
 
   // The caption follows the language.
   app->SetInterruptRequested(false);

@@ -672,3 +672,75 @@ TEST(ScaleFilters, CommandsAndFiltersMapBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The JPEG file `jpeg` with an Exif block whose second directory points at
+// an embedded thumbnail of the bytes `thumbnail`, as cameras write one.
+std::string JpegWithExifThumbnail(const std::string& jpeg, const std::string& thumbnail) {
+  std::string tiff;
+  auto put16 = [&tiff](unsigned v) {
+    tiff += char(v & 0xff);
+    tiff += char((v >> 8) & 0xff);
+  };
+  auto put32 = [&](unsigned long v) {
+    put16(unsigned(v & 0xffff));
+    put16(unsigned((v >> 16) & 0xffff));
+  };
+  auto entry = [&](unsigned tag, unsigned type, unsigned long value) {
+    put16(tag);
+    put16(type);
+    put32(1);
+    put32(value);
+  };
+  tiff += "II";
+  put16(42);
+  put32(8);
+  // IFD0, empty, pointing at IFD1 right after it.
+  put16(0);
+  put32(14);
+  // IFD1: compression "JPEG", where the thumbnail is and how long.
+  const unsigned long data = 14 + 2 + 3 * 12 + 4;
+  put16(3);
+  entry(0x0103, 3, 6);
+  entry(0x0201, 4, data);
+  entry(0x0202, 4, thumbnail.size());
+  put32(0);
+  tiff += thumbnail;
+  const std::string payload = std::string("Exif\0\0", 6) + tiff;
+  const size_t length = payload.size() + 2;
+  std::string segment = "\xff\xe1";
+  segment += char((length >> 8) & 0xff);
+  segment += char(length & 0xff);
+  return jpeg.substr(0, 2) + segment + payload + jpeg.substr(2);
+}
+
+}  // namespace
+
+// Only the picture's own failures are its messages: an embedded thumbnail
+// that does not decode is passed over without a word, at every size the
+// view and the thumbnails ask for.
+TEST(ImageEngine, AThumbnailThatIsNoJpegLeavesThePictureWithoutMessages) {
+  pvTempDir dir;
+  const wxString plain = dir.Join("plain.jpg");
+  ASSERT_TRUE(pvWritePicture(plain, 800, 600));
+  const wxString dummy = dir.Join("dummy.jpg");
+  ASSERT_TRUE(pvWriteFile(
+      dummy,
+      JpegWithExifThumbnail(pvReadFile(plain), std::string("<Dummy thumbnail image>\0", 24))));
+  std::vector<wxString> files{dummy};
+  const wxString real = pvRealDataDir();
+  for (const char* name : {"GPS.jpg", "Nikon.jpg"}) {
+    const wxString path = real + "/photos/exiftool-t-images/" + name;
+    if (!real.empty() && wxFileName::FileExists(path)) files.push_back(path);
+  }
+  for (const wxString& file : files) {
+    for (int box : {0, 400, 160}) {
+      SCOPED_TRACE(testing::Message() << file << " box " << box);
+      pvTakeImageMessages();
+      pvBitmapPtr dib(LoadFiBitmap(file, false, box, box, 0));
+      EXPECT_TRUE(dib);
+      for (const pvImageMessage& m : pvTakeImageMessages()) ADD_FAILURE() << m.text;
+    }
+  }
+}

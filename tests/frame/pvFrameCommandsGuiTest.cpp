@@ -536,6 +536,26 @@ TEST_F(pvFrameSlideShowTest, StartAsksTheIntervalAndRunsInFullScreen) {
   ExpectLabel("Pause &Slide Show\tSPACE");
 }
 
+// A message box stops the show it arose in, but one shown while nothing ran
+// leaves no request behind for the next show to trip over.
+TEST_F(pvFrameSlideShowTest, AMessageStopsTheRunningShowButNotTheNextOne) {
+  pvApp& app = wxGetApp();
+  ShowPicture(path);
+  wxTEST_DIALOG(app.ShowImageMessage("a.jpg: Not a JPEG file", false),
+                pvExpectMessageBox(wxID_OK, "a.jpg: Not a JPEG file"));
+  EXPECT_FALSE(app.IsInterruptRequested());
+  Start();
+  pvPumpEvents(300);
+  EXPECT_TRUE(frame->slideShowRunning);
+  EXPECT_NE("Interrupted by user.", Status());
+
+  wxTEST_DIALOG(app.ShowImageMessage("b.jpg: Not a JPEG file", false),
+                pvExpectMessageBox(wxID_OK, "b.jpg: Not a JPEG file"));
+  ASSERT_TRUE(WaitForTheShowToEnd());
+  EXPECT_FALSE(app.IsInterruptRequested());
+  EXPECT_FALSE(app.IsInterruptible());
+}
+
 TEST_F(pvFrameSlideShowTest, StartNeedsAPictureAndCancelStartsNothing) {
   ShowFrame();
   EXPECT_TRUE(frame->Action(pvID_SLIDE_SHOW));

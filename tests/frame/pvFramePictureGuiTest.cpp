@@ -204,16 +204,15 @@ TEST_F(pvFramePictureTest, APictureThatCannotBeShownIsNamedAndTheViewFollowsTheT
   ASSERT_TRUE(pvWriteFile(broken, std::string("BM\x36\x24\0\0\0\0\0\0\x36\0\0\0", 14)));
   const wxString c = Picture("bad/c.png", 64, 48);
   // The program's own routing of the library's messages: boxes and the
-  // status bar.
+  // status bar. Browsing opens none (the dialog hook would report it).
   wxGetApp().InstallImageMessageHandler();
   ShowPicture(a);
 
-  // Stepping onto it from the tree: the library's message names the file.
-  wxString message;
-  wxTEST_DIALOG(frame->Action(pvID_NEXT_IN_DIR),
-                pvExpectMessageBox(wxID_OK, wxString(), wxString(), &message));
-  EXPECT_TRUE(message.StartsWith(broken + ": ")) << pvUtf8(message);
+  // Stepping onto it from the tree: the status bar names the file and says why.
+  const std::string why = pvUtf8(broken + " cannot be shown. ");
+  ASSERT_TRUE(frame->Action(pvID_NEXT_IN_DIR));
   pvPumpEvents(300);
+  EXPECT_EQ(0u, Status(0).find(why)) << Status(0);
   EXPECT_EQ(pvUtf8(broken), Selected());
   EXPECT_EQ(pvUtf8(broken), Shown());
   EXPECT_FALSE(frame->pictureView->GetBitmap());
@@ -237,10 +236,9 @@ TEST_F(pvFramePictureTest, APictureThatCannotBeShownIsNamedAndTheViewFollowsTheT
   // Located directly, the same.
   ShowPicture(a);
   wxGetApp().loadThread->ClearBmpHash();
-  wxTEST_DIALOG(frame->Action(pvID_LOCATE, broken),
-                pvExpectMessageBox(wxID_OK, wxString(), wxString(), &message));
-  EXPECT_TRUE(message.StartsWith(broken + ": ")) << pvUtf8(message);
+  frame->Action(pvID_LOCATE, broken);
   WaitForExplore();
+  EXPECT_EQ("The file is not a picture or is damaged.", pvUtf8(frame->pictureView->GetProblem()));
   EXPECT_EQ(pvUtf8(broken), Selected());
   EXPECT_EQ(pvUtf8(broken), Shown());
   EXPECT_FALSE(frame->pictureView->displayImage.IsOk());

@@ -10,11 +10,13 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/pvApp.h"
+#include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvImageEngine.h"
 #include "engine/pvLoadThread.h"
 #include "engine/pvTrace.h"
@@ -662,12 +664,71 @@ TEST_F(pvViewGuiTest, APictureThatDoesNotLoadLeavesAnEmptyViewThatNamesIt) {
   EXPECT_FALSE(view->Crop(true));
   // The last picture does not stay on the screen under another name.
   EXPECT_FALSE(view->displayImage.IsOk());
-  EXPECT_EQ(broken + " cannot be shown.", Status(0));
+  EXPECT_EQ(broken + " cannot be shown. The file is not a picture or is damaged.", Status(0));
   EXPECT_EQ(view->FormatFileSize(broken), Status(1));
   EXPECT_EQ("", Status(4));
   EXPECT_EQ("", Status(5));
   EXPECT_EQ("", view->DescribePictureSize(false));
   EXPECT_FALSE(view->ShowPicture("", false, false));
+}
+
+// Browsing onto a broken file opens no box (the test's dialog hook would
+// report one): the view names the file and says why, in the user's words,
+// where the picture would be and in the status bar. A cut picture that still
+// decodes is shown, with the note in the status bar.
+TEST_F(pvViewGuiTest, ABrokenFileSaysWhyInTheViewAndTheStatusBarWithoutABox) {
+  ASSERT_TRUE(SizeView(800, 600));
+  const wxString good = dir.Join("good.png");
+  ASSERT_TRUE(pvWritePicture(good, 300, 200));
+  ASSERT_TRUE(Locate(good));
+  const wxString whole = dir.Join("whole.jpg");
+  ASSERT_TRUE(pvWritePicture(whole, 640, 480));
+  const std::string jpeg = pvReadFile(whole);
+  const struct {
+    const char* name;
+    std::string content;
+    bool shown;
+    const char* reason;
+  } cases[] = {
+      {"text.jpg", "This is a letter, not a picture.\n", false,
+       "The file is not a picture or is damaged."},
+      {"empty.jpg", "", false, "The file is empty."},
+      {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), true,
+       "The picture is cut short; its lower part is missing."},
+  };
+  // The program's own routing, which shows the library's texts in boxes.
+  wxGetApp().InstallImageMessageHandler();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const wxString path = dir.Join(c.name);
+    ASSERT_TRUE(pvWriteFile(path, c.content));
+    EXPECT_EQ(c.shown, view->ShowPicture(path, false, false));
+    EXPECT_EQ(c.reason, view->GetProblem());
+    EXPECT_EQ(c.shown, view->displayImage.IsOk());
+    if (c.shown) {
+      EXPECT_EQ(path + ": " + c.reason, Status(0));
+      continue;
+    }
+    EXPECT_EQ(path + " cannot be shown. " + c.reason, Status(0));
+    // The placeholder draws the name and the reason on the background.
+    const wxSize client = view->GetClientSize();
+    wxBitmap canvas(client);
+    {
+      wxMemoryDC dc(canvas);
+      dc.SetBackground(wxBrush(view->GetBackgroundColour()));
+      dc.Clear();
+      view->OnDraw(dc);
+    }
+    const wxImage drawn = canvas.ConvertToImage();
+    const wxColour back = view->GetBackgroundColour();
+    int written = 0;
+    for (int y = 0; y < drawn.GetHeight(); ++y)
+      for (int x = 0; x < drawn.GetWidth(); ++x)
+        if (std::abs(drawn.GetRed(x, y) - back.Red()) > 60) ++written;
+    EXPECT_GT(written, 50);
+  }
+  pvSetImageMessageHandler(nullptr);
+  pvSetDecodeFailureHandler(nullptr);
 }
 
 }  // namespace

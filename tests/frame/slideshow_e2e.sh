@@ -72,5 +72,37 @@ wait "$pid"; status=$?
 if grep -q "ERROR: LeakSanitizer\|ERROR: AddressSanitizer\|runtime error:" "$work/err"; then
   echo "FAIL: sanitizer report"; grep -A20 "ERROR\|runtime error" "$work/err" | head -60; fail=1
 fi
+
+# A show that meets a file that is no picture stops there and says so, with
+# no box, and leaves the ordinary window whole: neither in full screen nor
+# shrunk to its menus.
+mkdir -p "$work/broken"
+convert -size 320x240 xc:red "$work/broken/a1.jpg" && printf 'not a picture' >"$work/broken/a2.jpg" &&
+  convert -size 320x240 xc:blue "$work/broken/a3.jpg" || { echo "cannot make pictures"; exit 2; }
+"$exe" full slideshow 1 once "$work/broken" >"$work/out2" 2>"$work/err2" &
+pid=$!
+ended=0
+for _ in $(seq 1 200); do
+  if grep -q "SlideShow: ended" "$work/err2"; then ended=1; break; fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ $ended -eq 1 ] || { echo "FAIL: the show with a broken file did not end by itself"; fail=1; }
+sleep 1.5
+if xdotool search --onlyvisible --name '^Message$' >/dev/null 2>&1; then
+  echo "FAIL: a box came up for the broken file"; fail=1
+fi
+id=$(xwininfo -root -tree | awk '$2 == "\"Pictova\":" {print $1; exit}')
+geometry=$(xwininfo -root -tree | awk '$2 == "\"Pictova\":" {print $(NF-1); exit}')
+state=$(xprop -id "$id" _NET_WM_STATE 2>/dev/null)
+echo "window after the show that met a broken file: $geometry $state"
+width=${geometry%%x*}
+case "$state" in *FULLSCREEN*) echo "FAIL: still in full screen"; fail=1 ;; esac
+[ "${width:-0}" -ge 900 ] || { echo "FAIL: the window is not whole"; fail=1; }
+kill -TERM "$pid" 2>/dev/null
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
 [ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit $fail

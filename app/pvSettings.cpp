@@ -103,6 +103,18 @@ std::string RepairText(const std::string& raw) {
   return text;
 }
 
+// The tool list earlier versions wrote as their defaults, under names of
+// another desktop, in each language they were shipped in. A file holding
+// exactly that list gets today's defaults; any other list is the user's.
+bool IsFormerDefaultToolList(const pvSettings& s) {
+  if (s.toolNames.size() != 2 || s.toolExecs.size() != 2 || s.toolArgs.size() != 2) return false;
+  const wxString viewer = s.toolNames[0];
+  return (viewer == "Picture and Fax Viewer" ||
+          viewer == wxString::FromUTF8("Bild- und Faxanzeige")) &&
+         s.toolExecs[0] == "xdg-open" && s.toolArgs[0] == "%F" && s.toolNames[1] == "Google Maps" &&
+         s.toolExecs[1] == "open" && s.toolArgs[1] == kMapAddress;
+}
+
 void ReadPersisted(pvConfig& cfg, const pvSettings& defaults, pvSettings* s) {
   {
     GroupScope group(cfg, "Traverse");
@@ -150,6 +162,11 @@ void ReadPersisted(pvConfig& cfg, const pvSettings& defaults, pvSettings* s) {
     s->toolNames.Add(toolName);
     s->toolExecs.Add(exec);
     s->toolArgs.Add(args);
+  }
+  if (IsFormerDefaultToolList(*s)) {
+    s->toolNames = defaults.toolNames;
+    s->toolExecs = defaults.toolExecs;
+    s->toolArgs = defaults.toolArgs;
   }
 
   {
@@ -333,8 +350,9 @@ void ResetSettings(pvSettings* settings) {
   *settings = pvSettings();
   settings->favorite = wxStandardPaths::Get().GetDocumentsDir();
 
-  // The viewer opens the picture in the desktop's default picture application.
-  settings->toolNames.Add(_("Picture and Fax Viewer"));
+  // The viewer opens the picture in the desktop's default picture
+  // application; the menu reads "Open with the default viewer".
+  settings->toolNames.Add(_("the default viewer"));
   settings->toolExecs.Add("xdg-open");
   settings->toolArgs.Add("%F");
   settings->toolNames.Add(_("Google Maps"));

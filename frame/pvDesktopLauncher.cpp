@@ -1,11 +1,14 @@
 #include "frame/pvDesktopLauncher.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <wx/intl.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/pvPathBytes.h"
+#include "frame/pvEditorChoice.h"
 
 namespace {
 
@@ -38,6 +41,24 @@ std::string FileUri(const std::string& path) {
   std::string result = uri ? uri : "";
   g_free(uri);
   return result;
+}
+
+std::string Utf8(const char* text) { return text ? text : ""; }
+
+// What the desktop entry behind `app` says of itself.
+pvEditorCandidate Candidate(GAppInfo* app) {
+  pvEditorCandidate candidate;
+  candidate.id = Utf8(g_app_info_get_id(app));
+  candidate.name = Utf8(g_app_info_get_name(app));
+  candidate.comment = Utf8(g_app_info_get_description(app));
+  if (G_IS_DESKTOP_APP_INFO(app)) {
+    GDesktopAppInfo* entry = G_DESKTOP_APP_INFO(app);
+    candidate.genericName = Utf8(g_desktop_app_info_get_generic_name(entry));
+    candidate.categories = Utf8(g_desktop_app_info_get_categories(entry));
+    if (const char* const* words = g_desktop_app_info_get_keywords(entry))
+      for (; *words; ++words) candidate.keywords += std::string(*words) + ";";
+  }
+  return candidate;
 }
 
 }  // namespace
@@ -88,13 +109,20 @@ bool pvDesktopLauncher::Edit(const wxString& path, const std::string& ownDesktop
     return false;
   }
   const char* type = g_file_info_get_content_type(info.get());
+  // The default application is what a double click opens, the viewer as a
+  // rule: the editor is another one, which says that it edits.
   GList* apps = type ? g_app_info_get_recommended_for_type(type) : nullptr;
-  GAppInfo* chosen = nullptr;
-  for (GList* item = apps; item && !chosen; item = item->next) {
-    GAppInfo* app = G_APP_INFO(item->data);
-    const char* id = g_app_info_get_id(app);
-    if (!id || ownDesktopId != id) chosen = app;
+  std::unique_ptr<GAppInfo, ObjectUnref> fallback(
+      type ? g_app_info_get_default_for_type(type, FALSE) : nullptr);
+  std::vector<pvEditorCandidate> candidates;
+  std::vector<GAppInfo*> infos;
+  for (GList* item = apps; item; item = item->next) {
+    infos.push_back(G_APP_INFO(item->data));
+    candidates.push_back(Candidate(infos.back()));
   }
+  const int index = pvChooseEditor(candidates, ownDesktopId,
+                                   fallback ? Utf8(g_app_info_get_id(fallback.get())) : "");
+  GAppInfo* chosen = index >= 0 ? infos[size_t(index)] : nullptr;
   bool started = false;
   if (!chosen) {
     error = wxString::Format(_("No application to edit %s is known."), path);

@@ -23,8 +23,10 @@ class pvDesktopLauncher {
   /// desktop's default application for it.
   static bool Open(const std::string& document, wxString& error);
 
-  /// Hands the file at `path` to the first application the desktop
-  /// recommends for its type other than `ownDesktopId` (this program).
+  /// Hands the file at `path` to its editor: the first application the
+  /// desktop recommends for its type that declares it edits pictures and is
+  /// neither `ownDesktopId` (this program) nor the type's default
+  /// application, the viewer a double click opens (pvChooseEditor).
   static bool Edit(const wxString& path, const std::string& ownDesktopId, wxString& error);
 
   /// Shows `path` selected in the file manager (org.freedesktop.FileManager1

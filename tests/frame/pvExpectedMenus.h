@@ -132,7 +132,7 @@ inline std::vector<std::string> pvExpectedMenuLinesWithDefaultTools() {
   std::vector<std::string> lines = pvExpectedMenuLines();
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i] == "  normal 6007 External Editor") {
-      lines.insert(lines.begin() + long(i) + 1, {"  normal 6107 Open with Picture and Fax Viewer",
+      lines.insert(lines.begin() + long(i) + 1, {"  normal 6107 Open with the default viewer",
                                                  "  normal 6108 Open with Google Maps"});
       break;
     }

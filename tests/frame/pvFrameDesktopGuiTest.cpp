@@ -108,10 +108,9 @@ class pvFrameDesktopTest : public pvFrameCommandsTest {
 };
 
 TEST_F(pvFrameDesktopTest, TheMenusFollowTheToolsEditorAndTheFileIsWrittenAtOnce) {
-  EXPECT_EQ(
-      (std::vector<std::string>{"2 Open with Picture and Fax Viewer", "3 Open with Google Maps"}),
-      ToolsMenu());
-  EXPECT_EQ((std::vector<std::string>{"Open with Picture and Fax Viewer", "Open with Google Maps"}),
+  EXPECT_EQ((std::vector<std::string>{"2 Open with the default viewer", "3 Open with Google Maps"}),
+            ToolsMenu());
+  EXPECT_EQ((std::vector<std::string>{"Open with the default viewer", "Open with Google Maps"}),
             PopupTools());
 
   // Delete the first, rename the second, add one: the new list, in its order.
@@ -145,7 +144,7 @@ TEST_F(pvFrameDesktopTest, TheMenusFollowTheToolsEditorAndTheFileIsWrittenAtOnce
   EXPECT_EQ((std::vector<std::string>{"Open with Map", "Open with Recorder"}), PopupTools());
   const std::string file = pvReadFile(wxGetApp().settings.settingsPath);
   EXPECT_NE(std::string::npos, file.find("[ExternalTool_1]\nName=Recorder")) << file;
-  EXPECT_EQ(std::string::npos, file.find("Picture and Fax Viewer"));
+  EXPECT_EQ(std::string::npos, file.find("the default viewer"));
 
   // A cancelled editor changes nothing.
   wxTEST_DIALOG(EXPECT_FALSE(frame->Action(pvID_EXTERNAL_TOOLS)),

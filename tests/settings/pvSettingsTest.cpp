@@ -94,7 +94,7 @@ TEST(pvSettingsTest, DefaultsAreTheDocumentedOnes) {
   ASSERT_EQ(2u, s.toolNames.size());
   ASSERT_EQ(2u, s.toolExecs.size());
   ASSERT_EQ(2u, s.toolArgs.size());
-  EXPECT_EQ("Picture and Fax Viewer", s.toolNames[0]);
+  EXPECT_EQ("the default viewer", s.toolNames[0]);
   EXPECT_EQ("xdg-open", s.toolExecs[0]);
   EXPECT_EQ("%F", s.toolArgs[0]);
   EXPECT_EQ("Google Maps", s.toolNames[1]);
@@ -155,7 +155,7 @@ TEST(pvSettingsTest, FileHoldsEveryGroupAndKeyInOrder) {
       "Position=10,10\n"
       "Color=#00FF00\n"
       "[ExternalTool_0]\n"
-      "Name=Picture and Fax Viewer\n"
+      "Name=the default viewer\n"
       "Exec=xdg-open\n"
       "Args=%F\n"
       "[ExternalTool_1]\n"
@@ -256,6 +256,41 @@ TEST(pvSettingsTest, ToolNumberingGapEndsTheList) {
   EXPECT_NE(std::string::npos, text.find("[ExternalTool_0]\nName=Zero\nExec=zero\nArgs=%F\n"));
   EXPECT_EQ(std::string::npos, text.find("Two"));
   EXPECT_EQ(std::string::npos, text.find("ExternalTool_2"));
+}
+
+// Files written by earlier versions hold their default tools under names of
+// another desktop; exactly that list becomes today's defaults, any list the
+// user changed stays as it is.
+TEST(pvSettingsTest, OnlyTheFormerDefaultToolListIsRenamed) {
+  const std::string map = std::string("Args=") + kMapArgs + "\n";
+  const std::string maps = "[ExternalTool_1]\nName=Google Maps\nExec=open\n" + map;
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<wxString> names;
+  } cases[] = {
+      {"English defaults",
+       "[ExternalTool_0]\nName=Picture and Fax Viewer\nExec=xdg-open\nArgs=%F\n" + maps,
+       {"the default viewer", "Google Maps"}},
+      {"German defaults",
+       "[ExternalTool_0]\nName=Bild- und Faxanzeige\nExec=xdg-open\nArgs=%F\n" + maps,
+       {"the default viewer", "Google Maps"}},
+      {"another program",
+       "[ExternalTool_0]\nName=Picture and Fax Viewer\nExec=eog\nArgs=%F\n" + maps,
+       {"Picture and Fax Viewer", "Google Maps"}},
+      {"a tool added",
+       "[ExternalTool_0]\nName=Picture and Fax Viewer\nExec=xdg-open\nArgs=%F\n" + maps +
+           "[ExternalTool_2]\nName=Gimp\nExec=gimp\nArgs=%F\n",
+       {"Picture and Fax Viewer", "Google Maps", "Gimp"}},
+      {"the map removed",
+       "[ExternalTool_0]\nName=Picture and Fax Viewer\nExec=xdg-open\nArgs=%F\n",
+       {"Picture and Fax Viewer"}},
+  };
+  for (const auto& c : cases) {
+    pvTempDir dir;
+    const pvSettings s = LoadText(dir, c.text);
+    EXPECT_EQ(c.names, std::vector<wxString>(s.toolNames.begin(), s.toolNames.end())) << c.what;
+  }
 }
 
 TEST(pvSettingsTest, IncompleteToolsAreSkippedAndDroppedAtTheNextSave) {
@@ -713,13 +748,13 @@ TEST(pvSettingsTest, DefaultToolNamesAndMessagesAreTranslated) {
       {"", "Content-Type: text/plain; charset=UTF-8\n"},
       {"&Generate Config File", "&Konfigurationsdatei erzeugen"},
       {"Google Maps", "Google Karten"},
-      {"Picture and Fax Viewer", "Bild- und Faxanzeige"},
+      {"the default viewer", "dem Standardbetrachter"},
   })));
   translations->SetLanguage("de");
   ASSERT_TRUE(translations->AddCatalog("pictova"));
 
   const pvSettings s = Defaults();
-  EXPECT_EQ((std::vector<wxString>{"Bild- und Faxanzeige", "Google Karten"}),
+  EXPECT_EQ((std::vector<wxString>{"dem Standardbetrachter", "Google Karten"}),
             std::vector<wxString>(s.toolNames.begin(), s.toolNames.end()));
   pvTempDir dir;
   pvSettings saved = s;

@@ -451,6 +451,9 @@ bool pvApp::OnInit() {
 }
 
 int pvApp::OnExit() {
+  // A show that ran to the close never saw its end: the screen saver is
+  // given back here (and sent before the program ends, see ~pvScreenSaver).
+  screenSaver.Suspend(false, 0);
   if (configPresent) SaveSettings(settings);
   StopLoadThread();
   // Nothing may show a message once the application is going.

@@ -139,30 +139,57 @@ bool pvDesktopLauncher::Edit(const wxString& path, const std::string& ownDesktop
   return started;
 }
 
+namespace {
+
+// Asks the desktop's file manager to run `method` on the one item `uri`;
+// false, with the bus's words in `reason`, when none answers.
+bool CallFileManager(const char* method, const std::string& uri, wxString* reason) {
+  GError* raw = nullptr;
+  std::unique_ptr<GDBusConnection, ObjectUnref> bus(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  ErrorPtr busFailure(raw);
+  if (!bus) {
+    *reason = Text(raw);
+    return false;
+  }
+  const char* uris[] = {uri.c_str(), nullptr};
+  GError* callError = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", method, g_variant_new("(^ass)", uris, ""), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &callError);
+  ErrorPtr callFailure(callError);
+  if (!reply) {
+    *reason = Text(callError);
+    return false;
+  }
+  g_variant_unref(reply);
+  return true;
+}
+
+}  // namespace
+
 bool pvDesktopLauncher::ShowInFileManager(const wxString& path, wxString& error) {
   const std::string uri = FileUri(pvPathBytes(path));
   if (uri.empty()) {
     error = wxString::Format(_("Cannot show %s: it is not a full path."), path);
     return false;
   }
-  GError* raw = nullptr;
-  std::unique_ptr<GDBusConnection, ObjectUnref> bus(
-      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-  ErrorPtr busFailure(raw);
-  if (bus) {
-    const char* uris[] = {uri.c_str(), nullptr};
-    GError* callError = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &callError);
-    ErrorPtr callFailure(callError);
-    if (reply) {
-      g_variant_unref(reply);
-      return true;
-    }
-  }
+  wxString reason;
+  if (CallFileManager("ShowItems", uri, &reason)) return true;
   // No file manager answers: its folder, opened as any folder is.
   const wxString folder = path.BeforeLast('/');
   return Open(pvPathBytes(folder.empty() ? wxString("/") : folder), error);
+}
+
+bool pvDesktopLauncher::ShowProperties(const wxString& path, wxString& error) {
+  const std::string uri = FileUri(pvPathBytes(path));
+  if (uri.empty()) {
+    error = wxString::Format(_("Cannot show %s: it is not a full path."), path);
+    return false;
+  }
+  wxString reason;
+  if (CallFileManager("ShowItemProperties", uri, &reason)) return true;
+  error = wxString::Format(_("No file manager of this desktop shows the properties of %s."), path);
+  return false;
 }

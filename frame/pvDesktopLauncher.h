@@ -32,6 +32,11 @@ class pvDesktopLauncher {
   /// Shows `path` selected in the file manager (org.freedesktop.FileManager1
   /// on the session bus); without one, opens the folder that holds it.
   static bool ShowInFileManager(const wxString& path, wxString& error);
+
+  /// Opens the file manager's properties of `path`
+  /// (org.freedesktop.FileManager1.ShowItemProperties on the session bus);
+  /// false with a message when no file manager offers them.
+  static bool ShowProperties(const wxString& path, wxString& error);
 };
 
 #endif  // PV_FRAME_PVDESKTOPLAUNCHER_H

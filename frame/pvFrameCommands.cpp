@@ -202,6 +202,8 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
       return Locate(text1);
     case pvID_EXPLORE:
       return Explore();
+    case pvID_PROPERTIES:
+      return ShowProperties();
     case pvID_EXTERNAL_EDITOR:
       return EditExternally();
     case pvID_OPEN_WITH_TOOL:

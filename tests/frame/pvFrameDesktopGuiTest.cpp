@@ -25,6 +25,7 @@
 #include "engine/pvPathBytes.h"
 #include "pvFrameCommandsTestSupport.h"
 #include "support/pvFixtures.h"
+#include "support/pvStandInService.h"
 
 namespace {
 
@@ -343,3 +344,31 @@ TEST_F(pvFrameDesktopTest, InArchiveModeToolsAndTheWallpaperRefuseClearly) {
 }
 
 }  // namespace
+
+// "Properties" asks the desktop's file manager (a stand-in on the private
+// session bus) for the properties of the selected file, and says so where no
+// file manager offers them.
+TEST_F(pvFrameDesktopTest, PropertiesAreTheFileManagersOrTheStatusSaysThereAreNone) {
+  const wxString picture = dir.Join("a b#1.jpg");
+  ASSERT_TRUE(pvWritePicture(picture, 64, 48));
+  ShowPicture(picture);
+  gchar* uri = g_filename_to_uri(pvPathBytes(picture).c_str(), nullptr, nullptr);
+  const std::string expected = std::string("ShowItemProperties ") + uri + " ";
+  g_free(uri);
+
+  ClearStatus();
+  EXPECT_FALSE(frame->Action(pvID_PROPERTIES));
+  EXPECT_EQ("No file manager of this desktop shows the properties of " + pvUtf8(picture) + ".",
+            Status());
+
+  pvStandInService files("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "<node><interface name='org.freedesktop.FileManager1'>"
+                         "<method name='ShowItemProperties'><arg type='as' direction='in'/>"
+                         "<arg type='s' direction='in'/></method>"
+                         "</interface></node>");
+  ASSERT_TRUE(files.IsReady());
+  ClearStatus();
+  SendMenu(pvID_PROPERTIES);
+  EXPECT_TRUE(files.WaitFor(expected, 5000)) << ::testing::PrintToString(files.Calls());
+  EXPECT_EQ("", Status());
+}

@@ -46,6 +46,13 @@ pvSettings Unusual(const wxString& path) {
   pvSettings s = Defaults();
   s.settingsPath = path;
   s.favorite = wxString::FromUTF8(" /photos/\xC3\xA9t\xC3\xA9 \"2024\"\\$HOME\t ");
+  s.lastFolder = wxString::FromUTF8("/photos/2024 \xC3\xA9t\xC3\xA9");
+  s.windowSize = wxSize(1234, 567);
+  s.windowPosition = wxPoint(-30, 40);
+  s.windowMaximized = true;
+  s.filesystemPanel = false;
+  s.archivePanel = true;
+  s.thumbnailPanel = true;
   s.fixedStyle = -4;
   s.scale = 12345.6;
   s.fixedRotation = true;
@@ -138,6 +145,14 @@ TEST(pvSettingsTest, FileHoldsEveryGroupAndKeyInOrder) {
   EXPECT_EQ(
       "[Traverse]\n"
       "Favorite=/home/user/Documents\n"
+      "LastFolder=\n"
+      "[Window]\n"
+      "Size=1000,618\n"
+      "Maximized=0\n"
+      "[Panel]\n"
+      "Filesystem=1\n"
+      "Archive=0\n"
+      "Thumbnail=0\n"
       "[View]\n"
       "FixedStyle=-3\n"
       "Scale=10000\n"
@@ -762,6 +777,68 @@ TEST(pvSettingsTest, DefaultToolNamesAndMessagesAreTranslated) {
   bool configPresent = false;
   EXPECT_EQ("Konfigurationsdatei erzeugen", GenerateConfigFile(saved, &configPresent).caption);
   wxTranslations::Set(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An installed program (no writable program folder: settings in the user's
+// configuration folder) writes its settings at every end; a portable one
+// only once its file exists or has been generated.
+TEST(pvSettingsTest, AnInstalledProgramSavesAtExitAPortableOneOnlyWithItsFile) {
+  pvTempHome home;
+  pvTempDir program;
+  const struct {
+    const char* what;
+    wxString programDir;
+    bool withFile;
+    bool saves;
+  } cases[] = {
+      {"installed, first run", home.Home() + "/no such folder", false, true},
+      {"installed, with its file", home.Home() + "/no such folder", true, true},
+      {"portable, first run", program.Path(), false, false},
+      {"portable, with its file", program.Path(), true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pvSettings probe;
+    const wxString path = ChooseSettingsPath(c.programDir);
+    wxRemoveFile(path);
+    if (c.withFile) {
+      probe.settingsPath = path;
+      ASSERT_TRUE(SaveSettings(probe));
+    }
+    pvSettings s;
+    const bool configPresent = InitSettings(&s, c.programDir);
+    EXPECT_EQ(c.withFile, configPresent);
+    EXPECT_EQ(c.saves, SavesSettingsAtExit(s, configPresent));
+  }
+}
+
+// "slideshow 5 once" is for the run: the file keeps the user's interval and
+// repeat, until the user sets them in the window.
+TEST(pvSettingsTest, ACommandLineSlideShowLeavesTheSavedIntervalAndRepeat) {
+  pvTempDir dir;
+  pvSettings s = Defaults();
+  s.settingsPath = dir.Join("pictova.ini");
+  s.slideShowInterval = 9;
+  s.slideShowRepeat = true;
+  OverrideSlideShowForRun(&s, true, 500, true);
+  EXPECT_EQ(pvSettings::kMaxInterval, s.slideShowInterval);
+  EXPECT_FALSE(s.slideShowRepeat);
+  ASSERT_TRUE(SaveSettings(s));
+  pvSettings read = LoadText(dir, pvReadFile(s.settingsPath));
+  EXPECT_EQ(9, read.slideShowInterval);
+  EXPECT_TRUE(read.slideShowRepeat);
+
+  // Chosen in the window, they are the user's.
+  s.fileSlideShowInterval.reset();
+  s.fileSlideShowRepeat.reset();
+  ASSERT_TRUE(SaveSettings(s));
+  read = LoadText(dir, pvReadFile(s.settingsPath));
+  EXPECT_EQ(pvSettings::kMaxInterval, read.slideShowInterval);
+  EXPECT_FALSE(read.slideShowRepeat);
 }
 
 }  // namespace

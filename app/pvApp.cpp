@@ -37,6 +37,7 @@
 #include "app/pvFirstPicture.h"
 #include "app/pvLogGui.h"
 #include "app/pvShellDialogs.h"
+#include "browse/pvGenericDirCtrl.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
@@ -48,6 +49,7 @@
 #include "frame/pvFrame.h"
 #include "frame/pvMenuLabel.h"
 #include "frame/pvWindowPlacement.h"
+#include "frame/pvWindowState.h"
 #include "view/pvSingleScrolled.h"
 #include "webalbum/pvPicasaWeb.h"
 #include "webalbum/pvWebAlbumSettings.h"
@@ -355,12 +357,18 @@ bool pvApp::OnInit() {
       initState == pvCommandLine::SHOW && !firstPicture.empty() && IsSupportedFile(firstPicture);
   frame = new pvFrame(pictureFirst);
   pvTrace("[main] OnInit: main window built");
-  frame->SetSize(1000, 618);
-  // A window that starts in full screen is placed when it leaves it. On an
-  // X server without a window manager the toolkit's own full screen would
-  // keep the centred position as an offset and show the picture shifted.
-  if (initState != pvCommandLine::FULL) pvCentreOnScreenKept(frame);
+  // Where and how large it was when the program last ended. A window that
+  // starts in full screen is placed when it leaves it. On an X server
+  // without a window manager the toolkit's own full screen would keep the
+  // position as an offset and show the picture shifted.
+  pvApplyWindowGeometry(frame, settings, initState != pvCommandLine::FULL);
+  pvKeepWindowGeometry(frame, &settings);
   SetTopWindow(frame);
+  // Before the window's own close handler takes anything away.
+  frame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    if (frame && event.GetEventObject() == frame) pvCaptureWindowState(*frame, &settings);
+    event.Skip();
+  });
   // The toolkit destroys the window at the end of the run; the flags must
   // not reach it afterwards.
   frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
@@ -381,7 +389,7 @@ bool pvApp::OnInit() {
       frame->Action(pvID_MINIMIZE);
       break;
     default:
-      frame->ShowPanels(true, false);
+      pvApplyWindowPanels(frame, settings);
       frame->Show();
       break;
   }
@@ -430,6 +438,15 @@ bool pvApp::OnInit() {
     }
   }
   if (frame && !quitting) frame->FinishBuilding();
+  // The folder tree opens where the last run left it (or at the favorite)
+  // unless the command line places it.
+  bool placed = false;
+  for (const wxString& command : commands) placed = placed || command.StartsWith("locate");
+  if (frame && !quitting && !placed && frame->dirCtrl) {
+    const wxString folder = StartFolder(settings);
+    pvTrace("[main] OnInit: folder tree opens at " + folder);
+    if (!folder.empty()) frame->QueueExplore(folder);
+  }
   while (next < commands.size() && !quitting) ExecuteCommand(commands[next++]);
   if (quitting) {
     // The toolkit skips OnExit when start-up fails; end what runs here.
@@ -451,7 +468,10 @@ bool pvApp::OnInit() {
 }
 
 int pvApp::OnExit() {
-  if (configPresent) SaveSettings(settings);
+  // A show that ran to the close never saw its end: the screen saver is
+  // given back here (and sent before the program ends, see ~pvScreenSaver).
+  screenSaver.Suspend(false, 0);
+  if (SavesSettingsAtExit(settings, configPresent)) SaveSettings(settings);
   StopLoadThread();
   // Nothing may show a message once the application is going.
   pvSetImageMessageHandler(nullptr);
@@ -475,13 +495,8 @@ bool pvApp::ExecuteCommand(const wxString& command) {
     if (tokens.size() >= 2 && frame) result = frame->Action(pvID_LOCATE, tokens[1], wxString());
   } else if (keyword == "slideshow") {
     const pvSlideShowRequest request = pvParseSlideShowCommand(tokens);
-    if (request.hasInterval) {
-      // An interval outside what the settings allow would make the show
-      // race or stall; bring it into range as a settings file would be.
-      settings.slideShowInterval = int(
-          std::clamp<long>(request.interval, pvSettings::kMinInterval, pvSettings::kMaxInterval));
-    }
-    if (request.once) settings.slideShowRepeat = false;
+    // For this run only: the saved interval and repeat stay as they are.
+    OverrideSlideShowForRun(&settings, request.hasInterval, request.interval, request.once);
     if (frame) {
       for (const wxString& folder : request.folders) frame->slideShowFolders.push_back(folder);
       result = frame->Action(pvID_SLIDE_SHOW);

@@ -17,6 +17,22 @@ GDBusConnection* SessionBus() {
   return bus;
 }
 
+// Gives cookie back over `bus`, the connection that took it: the service
+// knows an inhibition by its cookie and its caller. The call holds the
+// connection until it is answered; a connection let go at once would be
+// closed with the call still unsent.
+void SendUnInhibit(GDBusConnection* bus, uint32_t cookie) {
+  g_dbus_connection_call(
+      bus, kService, kPath, kInterface, "UnInhibit", g_variant_new("(u)", cookie), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
+      [](GObject* source, GAsyncResult* res, gpointer data) {
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, nullptr);
+        if (reply) g_variant_unref(reply);
+        g_object_unref(data);
+      },
+      g_object_ref(bus));
+}
+
 }  // namespace
 
 // One in-flight Inhibit call. The reply may arrive after the owner is gone:
@@ -31,6 +47,11 @@ pvScreenSaver::~pvScreenSaver() {
   if (pending) pending->owner = nullptr;
   wanted = false;
   Release();
+  if (bus) {
+    // The program may end right after: the release must be on its way.
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
+  }
 }
 
 void pvScreenSaver::Suspend(bool suspend, unsigned long xid) {
@@ -42,7 +63,10 @@ void pvScreenSaver::Suspend(bool suspend, unsigned long xid) {
   }
   fallbackXid = xid;
   if (inhibitInFlight) return;  // the reply will find `wanted` set
-  GDBusConnection* bus = SessionBus();
+  // The connection stays ours for as long as this object lives: the
+  // inhibition belongs to it, and the toolkit closes a session connection
+  // once no one holds it, which would end the inhibition's caller.
+  if (!bus) bus = SessionBus();
   if (!bus) {
     StartFallback();
     return;
@@ -65,14 +89,11 @@ void pvScreenSaver::Suspend(bool suspend, unsigned long xid) {
           p->owner->pending = nullptr;
           p->owner->OnInhibitReply(newCookie, reply != nullptr);
         } else if (reply) {
-          g_dbus_connection_call(G_DBUS_CONNECTION(source), kService, kPath, kInterface,
-                                 "UnInhibit", g_variant_new("(u)", newCookie), nullptr,
-                                 G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr, nullptr);
+          SendUnInhibit(G_DBUS_CONNECTION(source), newCookie);
         }
         delete p;
       },
       pending);
-  g_object_unref(bus);
 }
 
 void pvScreenSaver::OnInhibitReply(uint32_t newCookie, bool ok) {
@@ -108,12 +129,7 @@ void pvScreenSaver::Release() {
     usingFallback = false;
   }
   if (cookie == 0) return;
-  if (GDBusConnection* bus = SessionBus()) {
-    g_dbus_connection_call(bus, kService, kPath, kInterface, "UnInhibit",
-                           g_variant_new("(u)", cookie), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000,
-                           nullptr, nullptr, nullptr);
-    g_object_unref(bus);
-  }
+  if (bus) SendUnInhibit(bus, cookie);
   cookie = 0;
 }
 

@@ -45,6 +45,9 @@ class pvScreenSaver {
   unsigned fallbackDelayMs = 20000;
   unsigned fallbackTimer = 0;  // GLib source of the delayed suspension
   Pending* pending = nullptr;  // the reply we wait for; detached when we go
+  // The session bus connection the inhibitions are taken and given back
+  // over; held from the first until the object goes.
+  struct _GDBusConnection* bus = nullptr;
 };
 
 #endif

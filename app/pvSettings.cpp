@@ -103,10 +103,39 @@ std::string RepairText(const std::string& raw) {
   return text;
 }
 
+// The tool list earlier versions wrote as their defaults, under names of
+// another desktop, in each language they were shipped in. A file holding
+// exactly that list gets today's defaults; any other list is the user's.
+bool IsFormerDefaultToolList(const pvSettings& s) {
+  if (s.toolNames.size() != 2 || s.toolExecs.size() != 2 || s.toolArgs.size() != 2) return false;
+  const wxString viewer = s.toolNames[0];
+  return (viewer == "Picture and Fax Viewer" ||
+          viewer == wxString::FromUTF8("Bild- und Faxanzeige")) &&
+         s.toolExecs[0] == "xdg-open" && s.toolArgs[0] == "%F" && s.toolNames[1] == "Google Maps" &&
+         s.toolExecs[1] == "open" && s.toolArgs[1] == kMapAddress;
+}
+
 void ReadPersisted(pvConfig& cfg, const pvSettings& defaults, pvSettings* s) {
   {
     GroupScope group(cfg, "Traverse");
     cfg.Read("Favorite", &s->favorite, defaults.favorite);
+    cfg.Read("LastFolder", &s->lastFolder, defaults.lastFolder);
+  }
+  {
+    GroupScope group(cfg, "Window");
+    wxPoint size;
+    if (cfg.ReadPoint("Size", &size, wxPoint(defaults.windowSize.x, defaults.windowSize.y)))
+      s->windowSize = wxSize(size.x, size.y);
+    else
+      s->windowSize = defaults.windowSize;
+    cfg.ReadPoint("Position", &s->windowPosition, defaults.windowPosition);
+    cfg.Read("Maximized", &s->windowMaximized, defaults.windowMaximized);
+  }
+  {
+    GroupScope group(cfg, "Panel");
+    cfg.Read("Filesystem", &s->filesystemPanel, defaults.filesystemPanel);
+    cfg.Read("Archive", &s->archivePanel, defaults.archivePanel);
+    cfg.Read("Thumbnail", &s->thumbnailPanel, defaults.thumbnailPanel);
   }
   {
     GroupScope group(cfg, "View");
@@ -151,6 +180,11 @@ void ReadPersisted(pvConfig& cfg, const pvSettings& defaults, pvSettings* s) {
     s->toolExecs.Add(exec);
     s->toolArgs.Add(args);
   }
+  if (IsFormerDefaultToolList(*s)) {
+    s->toolNames = defaults.toolNames;
+    s->toolExecs = defaults.toolExecs;
+    s->toolArgs = defaults.toolArgs;
+  }
 
   {
     GroupScope group(cfg, "RescaleManager");
@@ -181,6 +215,13 @@ void BringIntoRange(const pvSettings& defaults, pvSettings* s) {
   // The rotate commands keep the signed remainder; do the same, so that 5
   // quarter turns mean 1 and -6 mean -2.
   s->rotation %= 4;
+  // A window too small to use or larger than any screen is not one the
+  // program made; the window manager brings a position off the screens back.
+  if (s->windowSize.x < 200 || s->windowSize.y < 150 || s->windowSize.x > 100000 ||
+      s->windowSize.y > 100000)
+    s->windowSize = defaults.windowSize;
+  s->windowPosition =
+      ClampPoint(s->windowPosition, -pvSettings::kMaxLeftTop, pvSettings::kMaxLeftTop);
   s->leftTop = ClampPoint(s->leftTop, -pvSettings::kMaxLeftTop, pvSettings::kMaxLeftTop);
   s->scaleFilter = Clamp(s->scaleFilter, pvSettings::kMinScaleFilter, pvSettings::kMaxScaleFilter);
   s->slideShowInterval =
@@ -200,6 +241,19 @@ void WritePersisted(const pvSettings& s, pvConfig* cfg) {
   {
     GroupScope group(*cfg, "Traverse");
     cfg->Write("Favorite", s.favorite);
+    cfg->Write("LastFolder", s.lastFolder);
+  }
+  {
+    GroupScope group(*cfg, "Window");
+    cfg->WritePoint("Size", wxPoint(s.windowSize.x, s.windowSize.y));
+    if (s.windowPosition != wxDefaultPosition) cfg->WritePoint("Position", s.windowPosition);
+    cfg->Write("Maximized", s.windowMaximized);
+  }
+  {
+    GroupScope group(*cfg, "Panel");
+    cfg->Write("Filesystem", s.filesystemPanel);
+    cfg->Write("Archive", s.archivePanel);
+    cfg->Write("Thumbnail", s.thumbnailPanel);
   }
   {
     GroupScope group(*cfg, "View");
@@ -217,8 +271,8 @@ void WritePersisted(const pvSettings& s, pvConfig* cfg) {
   }
   {
     GroupScope group(*cfg, "SlideShow");
-    cfg->Write("Repeat", s.slideShowRepeat);
-    cfg->Write("Interval", s.slideShowInterval);
+    cfg->Write("Repeat", s.fileSlideShowRepeat.value_or(s.slideShowRepeat));
+    cfg->Write("Interval", s.fileSlideShowInterval.value_or(s.slideShowInterval));
   }
   {
     GroupScope group(*cfg, "Summary");
@@ -333,8 +387,9 @@ void ResetSettings(pvSettings* settings) {
   *settings = pvSettings();
   settings->favorite = wxStandardPaths::Get().GetDocumentsDir();
 
-  // The viewer opens the picture in the desktop's default picture application.
-  settings->toolNames.Add(_("Picture and Fax Viewer"));
+  // The viewer opens the picture in the desktop's default picture
+  // application; the menu reads "Open with the default viewer".
+  settings->toolNames.Add(_("the default viewer"));
   settings->toolExecs.Add("xdg-open");
   settings->toolArgs.Add("%F");
   settings->toolNames.Add(_("Google Maps"));
@@ -413,7 +468,36 @@ bool SaveSettings(const pvSettings& settings) {
 bool InitSettings(pvSettings* settings, const wxString& programDir) {
   ResetSettings(settings);
   settings->settingsPath = ChooseSettingsPath(programDir);
+  wxFileName folder = wxFileName::DirName(programDir);
+  folder.MakeAbsolute();
+  settings->portable = !programDir.empty() && wxFileName(settings->settingsPath).GetPath() ==
+                                                  folder.GetPath(wxPATH_NO_SEPARATOR);
   return LoadSettings(settings);
+}
+
+bool SavesSettingsAtExit(const pvSettings& settings, bool configPresent) {
+  return configPresent || !settings.portable;
+}
+
+void OverrideSlideShowForRun(pvSettings* settings, bool hasInterval, long interval, bool once) {
+  if (hasInterval) {
+    if (!settings->fileSlideShowInterval)
+      settings->fileSlideShowInterval = settings->slideShowInterval;
+    // An interval outside what the settings allow would make the show race
+    // or stall; bring it into range as a settings file would be.
+    settings->slideShowInterval =
+        int(std::clamp<long>(interval, pvSettings::kMinInterval, pvSettings::kMaxInterval));
+  }
+  if (once) {
+    if (!settings->fileSlideShowRepeat) settings->fileSlideShowRepeat = settings->slideShowRepeat;
+    settings->slideShowRepeat = false;
+  }
+}
+
+wxString StartFolder(const pvSettings& settings) {
+  if (!settings.lastFolder.empty() && wxFileName::DirExists(settings.lastFolder))
+    return settings.lastFolder;
+  return settings.favorite;
 }
 
 pvGenerateConfigResult GenerateConfigFile(const pvSettings& settings, bool* configPresent) {

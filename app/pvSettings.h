@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <optional>
 
 /// Every user setting of the program: one plain record held by the
 /// application object. Other parts read and write its fields directly on the
@@ -27,7 +28,18 @@ struct pvSettings {
   static constexpr int kSummaryModels = 10;
 
   // [Traverse]
-  wxString favorite;  ///< "Favorite": the folder shown at start-up
+  wxString favorite;    ///< "Favorite": the folder "Go Favorite" shows, and the
+                        ///< one shown at start-up before any folder was left open
+  wxString lastFolder;  ///< "LastFolder": the folder open when the program ended
+  // [Window]: the main window's normal geometry (neither maximised nor in
+  // full screen) and whether it was maximised.
+  wxSize windowSize{1000, 618};                ///< "Size": "width,height"
+  wxPoint windowPosition = wxDefaultPosition;  ///< "Position": top left; -1,-1 centred
+  bool windowMaximized = false;                ///< "Maximized"
+  // [Panel]: the panes shown.
+  bool filesystemPanel = true;  ///< "Filesystem"
+  bool archivePanel = false;    ///< "Archive": archive mode, with the folder tree
+  bool thumbnailPanel = false;  ///< "Thumbnail"
   // [View]
   int fixedStyle = -3;          ///< "FixedStyle": zoom mode (-4 fixed scale … 0 = 100 %)
   double scale = 10000.0;       ///< "Scale": last scale, 10000 = 100 %
@@ -61,7 +73,15 @@ struct pvSettings {
 
   // Run-time fields.
   wxString settingsPath;  ///< absolute path of the file read and written
-  int opacity = 255;      ///< full-screen window opacity, 0 … 255
+  /// The file lies next to the executable (a portable program) rather than
+  /// in the user's configuration folder (an installed one).
+  bool portable = false;
+  /// What the file holds for a slide-show setting that a command line
+  /// ("slideshow 5 once") replaced for this run only: SaveSettings writes
+  /// this instead, until a command of the window sets the field again.
+  std::optional<int> fileSlideShowInterval;
+  std::optional<bool> fileSlideShowRepeat;
+  int opacity = 255;  ///< full-screen window opacity, 0 … 255
   double printScale = 1.0;
   int printAlignment = 6111;                        ///< an alignment command id
   std::array<int, 4> prefetchCounts{{2, 1, 3, 2}};  ///< neighbours queued per pass
@@ -102,11 +122,27 @@ bool LoadSettings(pvSettings* settings);
 /// on any failure. Never shows or logs a message. GUI thread.
 bool SaveSettings(const pvSettings& settings);
 
-/// Start-up: ResetSettings, settingsPath = ChooseSettingsPath(programDir),
-/// then LoadSettings. Returns whether the file was read: the application's
-/// configPresent. Call after the language has been set. (Called from a member
-/// of the same name, write ::InitSettings.)
+/// Start-up: ResetSettings, settingsPath = ChooseSettingsPath(programDir)
+/// and portable (whether that is in programDir), then LoadSettings. Returns whether the file was
+/// read: the application's configPresent. Call after the language has been set. (Called from a
+/// member of the same name, write ::InitSettings.)
 bool InitSettings(pvSettings* settings, const wxString& programDir);
+
+/// Whether the settings are written when the program ends: always for an
+/// installed program (its settings live in the user's configuration folder);
+/// for a portable one only when its file was there at start-up or has been
+/// generated (`configPresent`), so that a program run from a folder leaves
+/// nothing there unasked.
+bool SavesSettingsAtExit(const pvSettings& settings, bool configPresent);
+
+/// The slide-show settings a command line asks for, for this run only: the
+/// interval (when `hasInterval`, brought into range) and no repeat (when
+/// `once`); the file keeps what it held.
+void OverrideSlideShowForRun(pvSettings* settings, bool hasInterval, long interval, bool once);
+
+/// The folder the folder tree opens at start-up: the last folder while it
+/// still exists, else the favorite.
+wxString StartFolder(const pvSettings& settings);
 
 /// What the "&Generate Config File" command did, for the window to show.
 struct pvGenerateConfigResult {

@@ -58,7 +58,7 @@ wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
   bool locatePending = false;
   for (const wxString& command : wxGetApp().commands)
     if (command.StartsWith("locate")) locatePending = true;
-  if (!locatePending) SetDefaultPath(wxGetApp().settings.favorite);
+  if (!locatePending) SetDefaultPath(StartFolder(wxGetApp().settings));
   // The toolkit expanded its start folder before this class could list it;
   // folding it again lets every folder be listed here.
   CollapseTree();

@@ -1,11 +1,14 @@
 #include "frame/pvDesktopLauncher.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <wx/intl.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/pvPathBytes.h"
+#include "frame/pvEditorChoice.h"
 
 namespace {
 
@@ -38,6 +41,24 @@ std::string FileUri(const std::string& path) {
   std::string result = uri ? uri : "";
   g_free(uri);
   return result;
+}
+
+std::string Utf8(const char* text) { return text ? text : ""; }
+
+// What the desktop entry behind `app` says of itself.
+pvEditorCandidate Candidate(GAppInfo* app) {
+  pvEditorCandidate candidate;
+  candidate.id = Utf8(g_app_info_get_id(app));
+  candidate.name = Utf8(g_app_info_get_name(app));
+  candidate.comment = Utf8(g_app_info_get_description(app));
+  if (G_IS_DESKTOP_APP_INFO(app)) {
+    GDesktopAppInfo* entry = G_DESKTOP_APP_INFO(app);
+    candidate.genericName = Utf8(g_desktop_app_info_get_generic_name(entry));
+    candidate.categories = Utf8(g_desktop_app_info_get_categories(entry));
+    if (const char* const* words = g_desktop_app_info_get_keywords(entry))
+      for (; *words; ++words) candidate.keywords += std::string(*words) + ";";
+  }
+  return candidate;
 }
 
 }  // namespace
@@ -88,13 +109,20 @@ bool pvDesktopLauncher::Edit(const wxString& path, const std::string& ownDesktop
     return false;
   }
   const char* type = g_file_info_get_content_type(info.get());
+  // The default application is what a double click opens, the viewer as a
+  // rule: the editor is another one, which says that it edits.
   GList* apps = type ? g_app_info_get_recommended_for_type(type) : nullptr;
-  GAppInfo* chosen = nullptr;
-  for (GList* item = apps; item && !chosen; item = item->next) {
-    GAppInfo* app = G_APP_INFO(item->data);
-    const char* id = g_app_info_get_id(app);
-    if (!id || ownDesktopId != id) chosen = app;
+  std::unique_ptr<GAppInfo, ObjectUnref> fallback(
+      type ? g_app_info_get_default_for_type(type, FALSE) : nullptr);
+  std::vector<pvEditorCandidate> candidates;
+  std::vector<GAppInfo*> infos;
+  for (GList* item = apps; item; item = item->next) {
+    infos.push_back(G_APP_INFO(item->data));
+    candidates.push_back(Candidate(infos.back()));
   }
+  const int index = pvChooseEditor(candidates, ownDesktopId,
+                                   fallback ? Utf8(g_app_info_get_id(fallback.get())) : "");
+  GAppInfo* chosen = index >= 0 ? infos[size_t(index)] : nullptr;
   bool started = false;
   if (!chosen) {
     error = wxString::Format(_("No application to edit %s is known."), path);
@@ -111,30 +139,57 @@ bool pvDesktopLauncher::Edit(const wxString& path, const std::string& ownDesktop
   return started;
 }
 
+namespace {
+
+// Asks the desktop's file manager to run `method` on the one item `uri`;
+// false, with the bus's words in `reason`, when none answers.
+bool CallFileManager(const char* method, const std::string& uri, wxString* reason) {
+  GError* raw = nullptr;
+  std::unique_ptr<GDBusConnection, ObjectUnref> bus(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  ErrorPtr busFailure(raw);
+  if (!bus) {
+    *reason = Text(raw);
+    return false;
+  }
+  const char* uris[] = {uri.c_str(), nullptr};
+  GError* callError = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", method, g_variant_new("(^ass)", uris, ""), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &callError);
+  ErrorPtr callFailure(callError);
+  if (!reply) {
+    *reason = Text(callError);
+    return false;
+  }
+  g_variant_unref(reply);
+  return true;
+}
+
+}  // namespace
+
 bool pvDesktopLauncher::ShowInFileManager(const wxString& path, wxString& error) {
   const std::string uri = FileUri(pvPathBytes(path));
   if (uri.empty()) {
     error = wxString::Format(_("Cannot show %s: it is not a full path."), path);
     return false;
   }
-  GError* raw = nullptr;
-  std::unique_ptr<GDBusConnection, ObjectUnref> bus(
-      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-  ErrorPtr busFailure(raw);
-  if (bus) {
-    const char* uris[] = {uri.c_str(), nullptr};
-    GError* callError = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &callError);
-    ErrorPtr callFailure(callError);
-    if (reply) {
-      g_variant_unref(reply);
-      return true;
-    }
-  }
+  wxString reason;
+  if (CallFileManager("ShowItems", uri, &reason)) return true;
   // No file manager answers: its folder, opened as any folder is.
   const wxString folder = path.BeforeLast('/');
   return Open(pvPathBytes(folder.empty() ? wxString("/") : folder), error);
+}
+
+bool pvDesktopLauncher::ShowProperties(const wxString& path, wxString& error) {
+  const std::string uri = FileUri(pvPathBytes(path));
+  if (uri.empty()) {
+    error = wxString::Format(_("Cannot show %s: it is not a full path."), path);
+    return false;
+  }
+  wxString reason;
+  if (CallFileManager("ShowItemProperties", uri, &reason)) return true;
+  error = wxString::Format(_("No file manager of this desktop shows the properties of %s."), path);
+  return false;
 }

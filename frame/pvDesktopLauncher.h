@@ -23,13 +23,20 @@ class pvDesktopLauncher {
   /// desktop's default application for it.
   static bool Open(const std::string& document, wxString& error);
 
-  /// Hands the file at `path` to the first application the desktop
-  /// recommends for its type other than `ownDesktopId` (this program).
+  /// Hands the file at `path` to its editor: the first application the
+  /// desktop recommends for its type that declares it edits pictures and is
+  /// neither `ownDesktopId` (this program) nor the type's default
+  /// application, the viewer a double click opens (pvChooseEditor).
   static bool Edit(const wxString& path, const std::string& ownDesktopId, wxString& error);
 
   /// Shows `path` selected in the file manager (org.freedesktop.FileManager1
   /// on the session bus); without one, opens the folder that holds it.
   static bool ShowInFileManager(const wxString& path, wxString& error);
+
+  /// Opens the file manager's properties of `path`
+  /// (org.freedesktop.FileManager1.ShowItemProperties on the session bus);
+  /// false with a message when no file manager offers them.
+  static bool ShowProperties(const wxString& path, wxString& error);
 };
 
 #endif  // PV_FRAME_PVDESKTOPLAUNCHER_H

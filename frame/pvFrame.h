@@ -254,6 +254,7 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   bool RunTool(const wxString& number);
   bool EditTools();
   bool Explore();
+  bool ShowProperties();
   bool EditExternally();
   bool SetWallpaper();
   bool RemoveWallpaper();

@@ -161,6 +161,7 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
     case pvID_FILTER_LANCZOS:
       return SetScaleFilter(id);
     case pvID_SLIDE_REPEAT:
+      settings.fileSlideShowRepeat.reset();
       return ToggleSetting(id, &settings.slideShowRepeat);
     case pvID_SLIDE_INTERVAL:
       return AskInterval();
@@ -204,6 +205,8 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
       return Locate(text1);
     case pvID_EXPLORE:
       return Explore();
+    case pvID_PROPERTIES:
+      return ShowProperties();
     case pvID_EXTERNAL_EDITOR:
       return EditExternally();
     case pvID_OPEN_WITH_TOOL:
@@ -503,8 +506,11 @@ bool pvFrame::SetScaleFilter(int id) {
 }
 
 bool pvFrame::AskInterval() {
-  AskPositiveNumber(_("Please input interval in second:"), _("Interval"),
-                    wxGetApp().settings.slideShowInterval, 0, 60);
+  pvSettings& settings = wxGetApp().settings;
+  // The interval chosen here is the user's, to be kept over a command line's.
+  if (AskPositiveNumber(_("Please input interval in second:"), _("Interval"),
+                        settings.slideShowInterval, 0, 60) != -1)
+    settings.fileSlideShowInterval.reset();
   return true;
 }
 

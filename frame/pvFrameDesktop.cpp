@@ -136,6 +136,18 @@ bool pvFrame::Explore() {
   return false;
 }
 
+bool pvFrame::ShowProperties() {
+  const wxString path = dirCtrl ? dirCtrl->GetPath() : wxString();
+  if (path.empty()) {
+    SetStatusText(_("Please select a picture."), 0);
+    return false;
+  }
+  wxString error;
+  if (pvDesktopLauncher::ShowProperties(path, error)) return true;
+  SetStatusText(error, 0);
+  return false;
+}
+
 bool pvFrame::EditExternally() {
   const wxString path = dirCtrl ? dirCtrl->GetPath() : wxString();
   if (path.empty()) return false;

@@ -91,10 +91,13 @@ bool pvFrame::SlideShow() {
       Action(pvID_INTERRUPT);
       return true;
     case pvSlideShowStep::start:
-      if (!app.executingCommand &&
-          AskPositiveNumber(_("Please input interval in second:"), _("Interval"),
-                            app.settings.slideShowInterval, 0, 60) == -1)
-        return false;
+      if (!app.executingCommand) {
+        if (AskPositiveNumber(_("Please input interval in second:"), _("Interval"),
+                              app.settings.slideShowInterval, 0, 60) == -1)
+          return false;
+        // Chosen here, the interval is the user's to keep.
+        app.settings.fileSlideShowInterval.reset();
+      }
       if (pictureView) {
         pictureView->SetFullScreen(true);
         pictureView->SetFocus();

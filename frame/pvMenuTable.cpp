@@ -42,7 +42,7 @@ const std::vector<pvMenuSpec>& pvMainMenus() {
            Item(pvID_PRINT_PREVIEW, wxTRANSLATE("Print Pre&view...\tShift+P")),
            Item(pvID_PRINT, wxTRANSLATE("&Print\tCtrl+P")),
            Separator(),
-           Item(pvID_PROPERTIES, wxTRANSLATE("Prope&rties\t[")),
+           Item(pvID_PROPERTIES, wxTRANSLATE("Pr&operties\t[")),
            Item(pvID_METADATA, wxTRANSLATE("M&etadata\t]")),
            Check(pvID_SUMMARY, wxTRANSLATE("S&ummary\t`")),
            Separator(),
@@ -107,7 +107,7 @@ const std::vector<pvMenuSpec>& pvMainMenus() {
            Item(pvID_DELETE_FILE, wxTRANSLATE("&Delete File\tDEL")),
            Separator(),
            Item(pvID_MOVE_FILE_TO, wxTRANSLATE("&Move File To...")),
-           Item(pvID_COPY_FILE_TO, wxTRANSLATE("Copy File &To...")),
+           Item(pvID_COPY_FILE_TO, wxTRANSLATE("Cop&y File To...")),
        }},
       {pvToolsMenuTitle,
        {
@@ -150,7 +150,7 @@ const std::vector<pvMenuSpec>& pvMainMenus() {
                        Radio(pvID_FILTER_BILINEAR, wxTRANSLATE("Bi&linear")),
                        Radio(pvID_FILTER_BSPLINE, wxTRANSLATE("B-&Spline")),
                        Radio(pvID_FILTER_CATMULLROM, wxTRANSLATE("&Catmull-Rom")),
-                       Radio(pvID_FILTER_LANCZOS, wxTRANSLATE("&Lanczos")),
+                       Radio(pvID_FILTER_LANCZOS, wxTRANSLATE("La&nczos")),
                    }),
            Submenu(wxTRANSLATE("Slide Sho&w"),
                    {

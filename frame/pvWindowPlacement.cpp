@@ -35,9 +35,10 @@ gboolean OnFirstMap(GtkWidget* widget, GdkEvent*, gpointer data) {
 }  // namespace
 #endif
 
-void pvCentreOnScreenKept(wxTopLevelWindow* window) {
-  if (!window) return;
-  window->Centre(wxBOTH);
+namespace {
+
+// Gives the window's present position again once it is first mapped.
+void KeepPosition(wxTopLevelWindow* window) {
 #ifdef __WXGTK__
   GtkWidget* widget = window->GetHandle();
   // Mapped already: the move just made reaches the window manager as a
@@ -48,5 +49,21 @@ void pvCentreOnScreenKept(wxTopLevelWindow* window) {
   g_signal_connect_data(
       widget, "map-event", G_CALLBACK(OnFirstMap), new Placement{window, window->GetPosition()},
       [](gpointer data, GClosure*) { delete static_cast<Placement*>(data); }, GConnectFlags(0));
+#else
+  (void)window;
 #endif
+}
+
+}  // namespace
+
+void pvCentreOnScreenKept(wxTopLevelWindow* window) {
+  if (!window) return;
+  window->Centre(wxBOTH);
+  KeepPosition(window);
+}
+
+void pvPlaceOnScreenKept(wxTopLevelWindow* window, const wxPoint& position) {
+  if (!window) return;
+  window->Move(position);
+  KeepPosition(window);
 }

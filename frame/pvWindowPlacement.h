@@ -8,10 +8,15 @@
 // window manager has mapped the window.
 
 class wxTopLevelWindow;
+class wxPoint;
 
 /// Centres `window` on its screen now and again when it is first mapped,
 /// unless it is then full screen or maximised, or has been moved meanwhile
 /// by the program.
 void pvCentreOnScreenKept(wxTopLevelWindow* window);
+
+/// Moves `window` to `position` now and again when it is first mapped, on
+/// the same terms.
+void pvPlaceOnScreenKept(wxTopLevelWindow* window, const wxPoint& position);
 
 #endif  // PV_FRAME_PVWINDOWPLACEMENT_H

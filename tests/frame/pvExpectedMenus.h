@@ -18,7 +18,7 @@ inline const std::vector<std::string>& pvExpectedMenuLines() {
       "  normal 6004 Print Pre&view...\tShift+P",
       "  normal 6005 &Print\tCtrl+P",
       "  separator",
-      "  normal 6009 Prope&rties\t[",
+      "  normal 6009 Pr&operties\t[",
       "  normal 6010 M&etadata\t]",
       "  check 6097 S&ummary\t`",
       "  separator",
@@ -73,7 +73,7 @@ inline const std::vector<std::string>& pvExpectedMenuLines() {
       "  normal 6054 &Delete File\tDEL",
       "  separator",
       "  normal 6055 &Move File To...",
-      "  normal 6056 Copy File &To...",
+      "  normal 6056 Cop&y File To...",
       "menu Tool&s",
       "  normal 6006 Explore",
       "  normal 6007 External Editor",
@@ -106,7 +106,7 @@ inline const std::vector<std::string>& pvExpectedMenuLines() {
       "    radio 6080 Bi&linear",
       "    radio 6081 B-&Spline",
       "    radio 6082 &Catmull-Rom",
-      "    radio 6083 &Lanczos",
+      "    radio 6083 La&nczos",
       "  submenu Slide Sho&w",
       "    check 6084 Repeat",
       "    normal 6085 Interval",
@@ -132,7 +132,7 @@ inline std::vector<std::string> pvExpectedMenuLinesWithDefaultTools() {
   std::vector<std::string> lines = pvExpectedMenuLines();
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i] == "  normal 6007 External Editor") {
-      lines.insert(lines.begin() + long(i) + 1, {"  normal 6107 Open with Picture and Fax Viewer",
+      lines.insert(lines.begin() + long(i) + 1, {"  normal 6107 Open with the default viewer",
                                                  "  normal 6108 Open with Google Maps"});
       break;
     }

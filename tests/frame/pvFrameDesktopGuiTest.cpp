@@ -25,6 +25,7 @@
 #include "engine/pvPathBytes.h"
 #include "pvFrameCommandsTestSupport.h"
 #include "support/pvFixtures.h"
+#include "support/pvStandInService.h"
 
 namespace {
 
@@ -108,10 +109,9 @@ class pvFrameDesktopTest : public pvFrameCommandsTest {
 };
 
 TEST_F(pvFrameDesktopTest, TheMenusFollowTheToolsEditorAndTheFileIsWrittenAtOnce) {
-  EXPECT_EQ(
-      (std::vector<std::string>{"2 Open with Picture and Fax Viewer", "3 Open with Google Maps"}),
-      ToolsMenu());
-  EXPECT_EQ((std::vector<std::string>{"Open with Picture and Fax Viewer", "Open with Google Maps"}),
+  EXPECT_EQ((std::vector<std::string>{"2 Open with the default viewer", "3 Open with Google Maps"}),
+            ToolsMenu());
+  EXPECT_EQ((std::vector<std::string>{"Open with the default viewer", "Open with Google Maps"}),
             PopupTools());
 
   // Delete the first, rename the second, add one: the new list, in its order.
@@ -145,7 +145,7 @@ TEST_F(pvFrameDesktopTest, TheMenusFollowTheToolsEditorAndTheFileIsWrittenAtOnce
   EXPECT_EQ((std::vector<std::string>{"Open with Map", "Open with Recorder"}), PopupTools());
   const std::string file = pvReadFile(wxGetApp().settings.settingsPath);
   EXPECT_NE(std::string::npos, file.find("[ExternalTool_1]\nName=Recorder")) << file;
-  EXPECT_EQ(std::string::npos, file.find("Picture and Fax Viewer"));
+  EXPECT_EQ(std::string::npos, file.find("the default viewer"));
 
   // A cancelled editor changes nothing.
   wxTEST_DIALOG(EXPECT_FALSE(frame->Action(pvID_EXTERNAL_TOOLS)),
@@ -349,3 +349,31 @@ TEST_F(pvFrameDesktopTest, InArchiveModeToolsAndTheWallpaperRefuseClearly) {
 }
 
 }  // namespace
+
+// "Properties" asks the desktop's file manager (a stand-in on the private
+// session bus) for the properties of the selected file, and says so where no
+// file manager offers them.
+TEST_F(pvFrameDesktopTest, PropertiesAreTheFileManagersOrTheStatusSaysThereAreNone) {
+  const wxString picture = dir.Join("a b#1.jpg");
+  ASSERT_TRUE(pvWritePicture(picture, 64, 48));
+  ShowPicture(picture);
+  gchar* uri = g_filename_to_uri(pvPathBytes(picture).c_str(), nullptr, nullptr);
+  const std::string expected = std::string("ShowItemProperties ") + uri + " ";
+  g_free(uri);
+
+  ClearStatus();
+  EXPECT_FALSE(frame->Action(pvID_PROPERTIES));
+  EXPECT_EQ("No file manager of this desktop shows the properties of " + pvUtf8(picture) + ".",
+            Status());
+
+  pvStandInService files("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "<node><interface name='org.freedesktop.FileManager1'>"
+                         "<method name='ShowItemProperties'><arg type='as' direction='in'/>"
+                         "<arg type='s' direction='in'/></method>"
+                         "</interface></node>");
+  ASSERT_TRUE(files.IsReady());
+  ClearStatus();
+  SendMenu(pvID_PROPERTIES);
+  EXPECT_TRUE(files.WaitFor(expected, 5000)) << ::testing::PrintToString(files.Calls());
+  EXPECT_EQ("", Status());
+}

@@ -18,6 +18,7 @@
 #include "frame/pvTreeNavigation.h"
 #include "pvFrameCommandsTestSupport.h"
 #include "support/pvFixtures.h"
+#include "support/pvStandInService.h"
 #include "view/pvSingleScrolled.h"
 
 namespace {
@@ -329,6 +330,42 @@ TEST_F(pvFrameShowRunTest, AShowWithoutRepeatShowsEachPictureOnceAndLeavesFullSc
   EXPECT_EQ("", Status());
   EXPECT_FALSE(frame->IsFullScreen());
   EXPECT_FALSE(wxGetApp().IsInterruptible());
+}
+
+// The desktop's screen saver (a stand-in on the private session bus) is
+// held off while the show runs and given back whenever it stops running:
+// at a pause, at the end and when the window closes.
+TEST_F(pvFrameShowRunTest, TheScreenSaverIsGivenBackAtAPauseAndAtTheEnd) {
+  pvStandInService saver("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                         "<node><interface name='org.freedesktop.ScreenSaver'>"
+                         "<method name='Inhibit'><arg type='s' direction='in'/>"
+                         "<arg type='s' direction='in'/><arg type='u' direction='out'/></method>"
+                         "<method name='UnInhibit'><arg type='u' direction='in'/></method>"
+                         "</interface></node>");
+  ASSERT_TRUE(saver.IsReady());
+  auto calls = [&](size_t count) {
+    pvWaitUntil([&] { return saver.Calls().size() >= count; }, 5000);
+    pvPumpEvents(100);
+    return saver.Calls();
+  };
+  const std::string inhibit = "Inhibit Pictova Showing pictures", release = "UnInhibit 42";
+  const std::vector<wxString> p = Pictures(dir.Path(), {"a.png", "b.png"});
+  ShowPicture(p[0]);
+  StartShow(60, true);
+  EXPECT_EQ((std::vector<std::string>{inhibit}), calls(1));
+
+  // Space in full screen pauses, and again continues.
+  EXPECT_TRUE(frame->Action(pvID_SLIDE_SHOW));
+  ASSERT_TRUE(WaitForTheEnd());
+  EXPECT_EQ((std::vector<std::string>{inhibit, release}), calls(2)) << "paused";
+  EXPECT_TRUE(frame->Action(pvID_SLIDE_SHOW));
+  EXPECT_TRUE(frame->slideShowRunning);
+  EXPECT_EQ((std::vector<std::string>{inhibit, release, inhibit}), calls(3));
+
+  // Interrupt ends it.
+  EXPECT_TRUE(frame->Action(pvID_INTERRUPT));
+  ASSERT_TRUE(WaitForTheEnd());
+  EXPECT_EQ((std::vector<std::string>{inhibit, release, inhibit, release}), calls(4)) << "stopped";
 }
 
 TEST_F(pvFrameShowRunTest, OnePictureEndsAfterOneIntervalOrRepeatsForEver) {

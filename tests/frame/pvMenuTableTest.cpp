@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <wx/accel.h>
 #include <wx/defs.h>
+#include <wx/log.h>
+#include <wx/translation.h>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/pvCatalogueLoader.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvMenuTable.h"
 #include "pvExpectedMenus.h"
@@ -143,5 +148,81 @@ TEST(pvMenuTableTest, SevenExtraAcceleratorsNoMenuLabelCarries) {
     EXPECT_EQ(expected[i].flags, table[i].flags);
     EXPECT_EQ(expected[i].key, table[i].keyCode);
     EXPECT_EQ(expected[i].id, table[i].id);
+  }
+}
+
+namespace {
+
+// The key a label's "&" marks, lower-cased; 0 when it marks none ("&&" is a
+// plain ampersand).
+wxUniChar Mnemonic(const wxString& label) {
+  const wxString text = label.BeforeFirst('\t');
+  for (size_t i = 0; i + 1 < text.length(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return wxString(text[i + 1]).Lower()[0];
+  }
+  return 0;
+}
+
+// Every menu level (the bar's titles, each menu, each submenu) whose items
+// share a mnemonic, with the labels that share it.
+void CollectClashes(const std::vector<wxString>& labels, const std::string& where,
+                    std::vector<std::string>* clashes) {
+  std::map<wxUniChar, wxString> seen;
+  for (const wxString& label : labels) {
+    const wxUniChar key = Mnemonic(label);
+    if (key == 0) continue;
+    auto [at, fresh] = seen.emplace(key, label);
+    if (!fresh)
+      clashes->push_back(where + ": \"" + at->second.utf8_string() + "\" and \"" +
+                         label.utf8_string() + "\"");
+  }
+}
+
+void CollectClashes(const std::vector<pvMenuEntry>& items, const std::string& where,
+                    const std::function<wxString(const char*)>& translate,
+                    std::vector<std::string>* clashes) {
+  std::vector<wxString> labels;
+  for (const pvMenuEntry& e : items) {
+    if (e.kind == pvMenuKind::separator) continue;
+    labels.push_back(translate(e.label));
+    if (e.kind == pvMenuKind::submenu)
+      CollectClashes(e.children, where + " > " + e.label, translate, clashes);
+  }
+  CollectClashes(labels, where, clashes);
+}
+
+}  // namespace
+
+// A mnemonic two items of one menu share only moves between them: the
+// keyboard can no longer choose either with one key.
+TEST(pvMenuTableTest, NoMenuHasTwoItemsWithTheSameMnemonicInEnglishOrGerman) {
+  wxTranslations german;
+  german.SetLoader(new pvCatalogueLoader(PV_BINARY_DIR));
+  german.SetLanguage("de");
+  {
+    wxLogNull quiet;
+    ASSERT_TRUE(german.AddCatalog("pictova_de"));
+  }
+  const std::function<wxString(const char*)> english = [](const char* label) {
+    return wxString::FromUTF8(label);
+  };
+  const std::function<wxString(const char*)> translated = [&german](const char* label) {
+    const wxString* text = german.GetTranslatedString(wxString::FromUTF8(label), "pictova_de");
+    return text ? *text : wxString::FromUTF8(label);
+  };
+  for (const auto& language : {english, translated}) {
+    std::vector<std::string> clashes;
+    std::vector<wxString> titles;
+    for (const pvMenuSpec& menu : pvMainMenus()) {
+      titles.push_back(language(menu.title));
+      CollectClashes(menu.items, menu.title, language, &clashes);
+    }
+    CollectClashes(titles, "menu bar", &clashes);
+    EXPECT_TRUE(clashes.empty()) << ::testing::PrintToString(clashes);
   }
 }

@@ -9,6 +9,13 @@
 // names the field.
 inline void ExpectSamePersisted(const pvSettings& want, const pvSettings& got) {
   EXPECT_EQ(want.favorite, got.favorite);
+  EXPECT_EQ(want.lastFolder, got.lastFolder);
+  EXPECT_EQ(want.windowSize, got.windowSize);
+  EXPECT_EQ(want.windowPosition, got.windowPosition);
+  EXPECT_EQ(want.windowMaximized, got.windowMaximized);
+  EXPECT_EQ(want.filesystemPanel, got.filesystemPanel);
+  EXPECT_EQ(want.archivePanel, got.archivePanel);
+  EXPECT_EQ(want.thumbnailPanel, got.thumbnailPanel);
   EXPECT_EQ(want.fixedStyle, got.fixedStyle);
   EXPECT_DOUBLE_EQ(want.scale, got.scale);
   EXPECT_EQ(want.fixedRotation, got.fixedRotation);

@@ -46,6 +46,13 @@ pvSettings Unusual(const wxString& path) {
   pvSettings s = Defaults();
   s.settingsPath = path;
   s.favorite = wxString::FromUTF8(" /photos/\xC3\xA9t\xC3\xA9 \"2024\"\\$HOME\t ");
+  s.lastFolder = wxString::FromUTF8("/photos/2024 \xC3\xA9t\xC3\xA9");
+  s.windowSize = wxSize(1234, 567);
+  s.windowPosition = wxPoint(-30, 40);
+  s.windowMaximized = true;
+  s.filesystemPanel = false;
+  s.archivePanel = true;
+  s.thumbnailPanel = true;
   s.fixedStyle = -4;
   s.scale = 12345.6;
   s.fixedRotation = true;
@@ -94,7 +101,7 @@ TEST(pvSettingsTest, DefaultsAreTheDocumentedOnes) {
   ASSERT_EQ(2u, s.toolNames.size());
   ASSERT_EQ(2u, s.toolExecs.size());
   ASSERT_EQ(2u, s.toolArgs.size());
-  EXPECT_EQ("Picture and Fax Viewer", s.toolNames[0]);
+  EXPECT_EQ("the default viewer", s.toolNames[0]);
   EXPECT_EQ("xdg-open", s.toolExecs[0]);
   EXPECT_EQ("%F", s.toolArgs[0]);
   EXPECT_EQ("Google Maps", s.toolNames[1]);
@@ -138,6 +145,14 @@ TEST(pvSettingsTest, FileHoldsEveryGroupAndKeyInOrder) {
   EXPECT_EQ(
       "[Traverse]\n"
       "Favorite=/home/user/Documents\n"
+      "LastFolder=\n"
+      "[Window]\n"
+      "Size=1000,618\n"
+      "Maximized=0\n"
+      "[Panel]\n"
+      "Filesystem=1\n"
+      "Archive=0\n"
+      "Thumbnail=0\n"
       "[View]\n"
       "FixedStyle=-3\n"
       "Scale=10000\n"
@@ -155,7 +170,7 @@ TEST(pvSettingsTest, FileHoldsEveryGroupAndKeyInOrder) {
       "Position=10,10\n"
       "Color=#00FF00\n"
       "[ExternalTool_0]\n"
-      "Name=Picture and Fax Viewer\n"
+      "Name=the default viewer\n"
       "Exec=xdg-open\n"
       "Args=%F\n"
       "[ExternalTool_1]\n"
@@ -256,6 +271,41 @@ TEST(pvSettingsTest, ToolNumberingGapEndsTheList) {
   EXPECT_NE(std::string::npos, text.find("[ExternalTool_0]\nName=Zero\nExec=zero\nArgs=%F\n"));
   EXPECT_EQ(std::string::npos, text.find("Two"));
   EXPECT_EQ(std::string::npos, text.find("ExternalTool_2"));
+}
+
+// Files written by earlier versions hold their default tools under names of
+// another desktop; exactly that list becomes today's defaults, any list the
+// user changed stays as it is.
+TEST(pvSettingsTest, OnlyTheFormerDefaultToolListIsRenamed) {
+  const std::string map = std::string("Args=") + kMapArgs + "\n";
+  const std::string maps = "[ExternalTool_1]\nName=Google Maps\nExec=open\n" + map;
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<wxString> names;
+  } cases[] = {
+      {"English defaults",
+       "[ExternalTool_0]\nName=Picture and Fax Viewer\nExec=xdg-open\nArgs=%F\n" + maps,
+       {"the default viewer", "Google Maps"}},
+      {"German defaults",
+       "[ExternalTool_0]\nName=Bild- und Faxanzeige\nExec=xdg-open\nArgs=%F\n" + maps,
+       {"the default viewer", "Google Maps"}},
+      {"another program",
+       "[ExternalTool_0]\nName=Picture and Fax Viewer\nExec=eog\nArgs=%F\n" + maps,
+       {"Picture and Fax Viewer", "Google Maps"}},
+      {"a tool added",
+       "[ExternalTool_0]\nName=Picture and Fax Viewer\nExec=xdg-open\nArgs=%F\n" + maps +
+           "[ExternalTool_2]\nName=Gimp\nExec=gimp\nArgs=%F\n",
+       {"Picture and Fax Viewer", "Google Maps", "Gimp"}},
+      {"the map removed",
+       "[ExternalTool_0]\nName=Picture and Fax Viewer\nExec=xdg-open\nArgs=%F\n",
+       {"Picture and Fax Viewer"}},
+  };
+  for (const auto& c : cases) {
+    pvTempDir dir;
+    const pvSettings s = LoadText(dir, c.text);
+    EXPECT_EQ(c.names, std::vector<wxString>(s.toolNames.begin(), s.toolNames.end())) << c.what;
+  }
 }
 
 TEST(pvSettingsTest, IncompleteToolsAreSkippedAndDroppedAtTheNextSave) {
@@ -713,13 +763,13 @@ TEST(pvSettingsTest, DefaultToolNamesAndMessagesAreTranslated) {
       {"", "Content-Type: text/plain; charset=UTF-8\n"},
       {"&Generate Config File", "&Konfigurationsdatei erzeugen"},
       {"Google Maps", "Google Karten"},
-      {"Picture and Fax Viewer", "Bild- und Faxanzeige"},
+      {"the default viewer", "dem Standardbetrachter"},
   })));
   translations->SetLanguage("de");
   ASSERT_TRUE(translations->AddCatalog("pictova"));
 
   const pvSettings s = Defaults();
-  EXPECT_EQ((std::vector<wxString>{"Bild- und Faxanzeige", "Google Karten"}),
+  EXPECT_EQ((std::vector<wxString>{"dem Standardbetrachter", "Google Karten"}),
             std::vector<wxString>(s.toolNames.begin(), s.toolNames.end()));
   pvTempDir dir;
   pvSettings saved = s;
@@ -727,6 +777,68 @@ TEST(pvSettingsTest, DefaultToolNamesAndMessagesAreTranslated) {
   bool configPresent = false;
   EXPECT_EQ("Konfigurationsdatei erzeugen", GenerateConfigFile(saved, &configPresent).caption);
   wxTranslations::Set(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An installed program (no writable program folder: settings in the user's
+// configuration folder) writes its settings at every end; a portable one
+// only once its file exists or has been generated.
+TEST(pvSettingsTest, AnInstalledProgramSavesAtExitAPortableOneOnlyWithItsFile) {
+  pvTempHome home;
+  pvTempDir program;
+  const struct {
+    const char* what;
+    wxString programDir;
+    bool withFile;
+    bool saves;
+  } cases[] = {
+      {"installed, first run", home.Home() + "/no such folder", false, true},
+      {"installed, with its file", home.Home() + "/no such folder", true, true},
+      {"portable, first run", program.Path(), false, false},
+      {"portable, with its file", program.Path(), true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pvSettings probe;
+    const wxString path = ChooseSettingsPath(c.programDir);
+    wxRemoveFile(path);
+    if (c.withFile) {
+      probe.settingsPath = path;
+      ASSERT_TRUE(SaveSettings(probe));
+    }
+    pvSettings s;
+    const bool configPresent = InitSettings(&s, c.programDir);
+    EXPECT_EQ(c.withFile, configPresent);
+    EXPECT_EQ(c.saves, SavesSettingsAtExit(s, configPresent));
+  }
+}
+
+// "slideshow 5 once" is for the run: the file keeps the user's interval and
+// repeat, until the user sets them in the window.
+TEST(pvSettingsTest, ACommandLineSlideShowLeavesTheSavedIntervalAndRepeat) {
+  pvTempDir dir;
+  pvSettings s = Defaults();
+  s.settingsPath = dir.Join("pictova.ini");
+  s.slideShowInterval = 9;
+  s.slideShowRepeat = true;
+  OverrideSlideShowForRun(&s, true, 500, true);
+  EXPECT_EQ(pvSettings::kMaxInterval, s.slideShowInterval);
+  EXPECT_FALSE(s.slideShowRepeat);
+  ASSERT_TRUE(SaveSettings(s));
+  pvSettings read = LoadText(dir, pvReadFile(s.settingsPath));
+  EXPECT_EQ(9, read.slideShowInterval);
+  EXPECT_TRUE(read.slideShowRepeat);
+
+  // Chosen in the window, they are the user's.
+  s.fileSlideShowInterval.reset();
+  s.fileSlideShowRepeat.reset();
+  ASSERT_TRUE(SaveSettings(s));
+  read = LoadText(dir, pvReadFile(s.settingsPath));
+  EXPECT_EQ(pvSettings::kMaxInterval, read.slideShowInterval);
+  EXPECT_FALSE(read.slideShowRepeat);
 }
 
 }  // namespace

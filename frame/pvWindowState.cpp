@@ -2,12 +2,30 @@
 
 #include <wx/display.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include "app/pvSettings.h"
 #include "browse/pvGenericDirCtrl.h"
 #include "frame/pvFrame.h"
 #include "frame/pvWindowPlacement.h"
 
 namespace {
+
+// The window's size without the frame a window manager draws around it:
+// the size the window is given again at the next start, which the manager
+// frames anew (see pvFrame::Show).
+wxSize OwnSize(const wxTopLevelWindow& window) {
+#ifdef __WXGTK__
+  if (GtkWidget* widget = window.GetHandle(); widget && GTK_IS_WINDOW(widget)) {
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    if (width > 0 && height > 0) return wxSize(width, height);
+  }
+#endif
+  return window.GetSize();
+}
 
 bool IsNormal(const wxTopLevelWindow& window) {
   return !window.IsMaximized() && !window.IsFullScreen() && !window.IsIconized();
@@ -47,7 +65,7 @@ void pvApplyWindowPanels(pvFrame* frame, const pvSettings& settings) {
 void pvKeepWindowGeometry(wxTopLevelWindow* window, pvSettings* settings) {
   if (!window || !settings) return;
   window->Bind(wxEVT_SIZE, [window, settings](wxSizeEvent& event) {
-    if (window->IsShown() && IsNormal(*window)) settings->windowSize = window->GetSize();
+    if (window->IsShown() && IsNormal(*window)) settings->windowSize = OwnSize(*window);
     event.Skip();
   });
   window->Bind(wxEVT_MOVE, [window, settings](wxMoveEvent& event) {
@@ -58,7 +76,7 @@ void pvKeepWindowGeometry(wxTopLevelWindow* window, pvSettings* settings) {
 
 void pvCaptureWindowState(const pvFrame& frame, pvSettings* settings) {
   if (frame.IsShown() && IsNormal(frame)) {
-    settings->windowSize = frame.GetSize();
+    settings->windowSize = OwnSize(frame);
     settings->windowPosition = frame.GetPosition();
   }
   settings->windowMaximized = frame.IsMaximized() && !frame.IsIconized();

@@ -15,17 +15,21 @@ for colour in red green blue yellow; do
   convert -size 320x240 "xc:$colour" "$work/show/p$i.jpg" || { echo "cannot make pictures"; exit 2; }
 done
 
+# show_ends ERR: waits up to 30 s for the show of program $pid to end by
+# itself; false when it does not.
+show_ends() {
+  for _ in $(seq 1 300); do
+    grep -q "SlideShow: ended" "$1" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 "$exe" full slideshow 1 once "$work/show" >"$work/out" 2>"$work/err" &
 pid=$!
-ended=0
-for _ in $(seq 1 300); do
-  if grep -q "SlideShow: ended" "$work/err"; then ended=1; break; fi
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-
 fail=0
-if [ $ended -eq 0 ]; then echo "FAIL: the show did not end by itself"; fail=1; fi
+show_ends "$work/err" || { echo "FAIL: the show did not end by itself"; fail=1; }
 # The pictures in the order the view first showed them.
 order=$(grep -o "ShowPicture: [^ ]*" "$work/err" | sed 's|.*/||' | awk '!seen[$0]++' | tr '\n' ' ')
 echo "shown: $order"
@@ -81,13 +85,7 @@ convert -size 320x240 xc:red "$work/broken/a1.jpg" && printf 'not a picture' >"$
   convert -size 320x240 xc:blue "$work/broken/a3.jpg" || { echo "cannot make pictures"; exit 2; }
 "$exe" full slideshow 1 once "$work/broken" >"$work/out2" 2>"$work/err2" &
 pid=$!
-ended=0
-for _ in $(seq 1 200); do
-  if grep -q "SlideShow: ended" "$work/err2"; then ended=1; break; fi
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ $ended -eq 1 ] || { echo "FAIL: the show with a broken file did not end by itself"; fail=1; }
+show_ends "$work/err2" || { echo "FAIL: the show with a broken file did not end by itself"; fail=1; }
 sleep 1.5
 if xdotool search --onlyvisible --name '^Message$' >/dev/null 2>&1; then
   echo "FAIL: a box came up for the broken file"; fail=1

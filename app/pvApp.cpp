@@ -202,11 +202,12 @@ const char* StateName(int initState) {
   }
 }
 
-// The picture file the first command locates, when it names one.
+// The picture file the first command locates, when it names one; an
+// archive is no picture to decode ahead.
 wxString FirstLocatedFile(const wxArrayString& commands) {
   if (commands.empty()) return wxString();
   const wxArrayString tokens = pvCommandLine::SplitCommand(commands[0]);
-  if (tokens.size() < 2 || tokens[0] != "locate") return wxString();
+  if (tokens.size() < 2 || tokens[0] != "locate" || !IsSupportedFile(tokens[1])) return wxString();
   struct stat info;
   if (::stat(pvPathBytes(tokens[1]).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     return wxString();
@@ -431,6 +432,11 @@ bool pvApp::OnInit() {
   }
   if (frame && !quitting) frame->FinishBuilding();
   while (next < commands.size() && !quitting) ExecuteCommand(commands[next++]);
+  // A start without a command opens at the favourite folder, as locating
+  // it would: the tree shows it and the view its first picture.
+  if (commands.empty() && frame && !quitting && !settings.favorite.empty() &&
+      wxFileName::DirExists(settings.favorite))
+    frame->Action(pvID_LOCATE, settings.favorite);
   if (quitting) {
     // The toolkit skips OnExit when start-up fails; end what runs here.
     // Settings are not written on this road.

@@ -8,6 +8,7 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <string>
@@ -366,4 +367,36 @@ TEST_F(pvFrameArchiveTest, TheArchiveTreeKeepsItsHeightWhileTheWindowIsMappedAnd
   pvWaitUntil([&] { return frame->GetClientSize() == size; }, 3000);
   EXPECT_TRUE(settled()) << "after the window was nearly closed up: "
                          << Tree()->GetSize().GetHeight();
+}
+
+// A user who drags the sash gives the archive tree a height of their own,
+// which it keeps as the window grows.
+TEST_F(pvFrameArchiveTest, TheArchiveTreeKeepsTheHeightTheUserDragsItTo) {
+  ShowFrame();
+  ASSERT_TRUE(frame->Action(pvID_LOCATE, SampleZip()));
+  ASSERT_TRUE(
+      pvWaitUntil([&] { return std::abs(Tree()->GetSize().GetHeight() - 195) <= 10; }, 3000));
+  const wxPoint sash = frame->leftSplitter->ClientToScreen(
+      wxPoint(frame->leftSplitter->GetClientSize().GetWidth() / 2,
+              frame->leftSplitter->GetSashPosition() + frame->leftSplitter->GetSashSize() / 2));
+  wxUIActionSimulator sim;
+  sim.MouseMove(sash);
+  pvPumpEvents(100);
+  sim.MouseDown();
+  pvPumpEvents(100);
+  // Down: the folder tree above is as small as it may be.
+  for (int step = 1; step <= 6; ++step) {
+    sim.MouseMove(sash + wxPoint(0, 10 * step));
+    pvPumpEvents(50);
+  }
+  sim.MouseUp();
+  pvPumpEvents(300);
+  const int dragged = Tree()->GetSize().GetHeight();
+  EXPECT_LT(dragged, 160) << "the drag moved the sash";
+
+  const wxSize size = frame->GetClientSize();
+  frame->SetClientSize(size.GetWidth(), size.GetHeight() + 150);
+  pvWaitUntil([&] { return frame->GetClientSize().GetHeight() == size.GetHeight() + 150; }, 3000);
+  EXPECT_TRUE(pvWaitUntil([&] { return Tree()->GetSize().GetHeight() == dragged; }, 3000))
+      << Tree()->GetSize().GetHeight() << " instead of " << dragged;
 }

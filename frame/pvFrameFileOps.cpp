@@ -320,12 +320,10 @@ bool pvFrame::MoveOrCopyTo(bool move) {
   changed.push_back(lastDestination);
   changed.push_back(ParentFolder(path));
   const bool gone = move && moved && !PathExists(path);
-  const wxString select = gone ? next : path;
-  if (!select.empty()) {
-    const wxString report = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
-    ReloadTreeAt(select, false, changed);
-    SetStatusText(report, 0);
-  }
+  const wxString select = !gone ? path : next.empty() ? ParentFolder(path) : next;
+  const wxString report = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
+  ReloadTreeAt(select, false, changed);
+  SetStatusText(report, 0);
   return true;
 }
 
@@ -450,7 +448,7 @@ bool pvFrame::DeleteSelected(bool recycle) {
   }
   wxArrayString changed;
   changed.push_back(ParentFolder(path));
-  ReloadTreeAt(next, false, changed);
+  ReloadTreeAt(next.empty() ? ParentFolder(path) : next, false, changed);
   SetStatusText(_("File has been deleted: ") + path, 0);
   return true;
 }

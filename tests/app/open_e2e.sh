@@ -131,5 +131,9 @@ else
   passed=$((passed + 1))
 fi
 
+if grep -l "ERROR: LeakSanitizer\|ERROR: AddressSanitizer\|runtime error:" "$work"/err.* 2>/dev/null; then
+  fail sanitizer "a start above ended with a sanitizer report"
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -204,11 +204,12 @@ const char* StateName(int initState) {
   }
 }
 
-// The picture file the first command locates, when it names one.
+// The picture file the first command locates, when it names one; an
+// archive is no picture to decode ahead.
 wxString FirstLocatedFile(const wxArrayString& commands) {
   if (commands.empty()) return wxString();
   const wxArrayString tokens = pvCommandLine::SplitCommand(commands[0]);
-  if (tokens.size() < 2 || tokens[0] != "locate") return wxString();
+  if (tokens.size() < 2 || tokens[0] != "locate" || !IsSupportedFile(tokens[1])) return wxString();
   struct stat info;
   if (::stat(pvPathBytes(tokens[1]).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     return wxString();
@@ -438,14 +439,16 @@ bool pvApp::OnInit() {
     }
   }
   if (frame && !quitting) frame->FinishBuilding();
-  // The folder tree opens where the last run left it (or at the favorite)
-  // unless the command line places it.
+  // The folder tree opens where the last run left it, or at the favourite
+  // folder (the first time, or when that folder is gone), unless the command
+  // line places it.
   bool placed = false;
   for (const wxString& command : commands) placed = placed || command.StartsWith("locate");
   if (frame && !quitting && !placed && frame->dirCtrl) {
     const wxString folder = StartFolder(settings);
     pvTrace("[main] OnInit: folder tree opens at " + folder);
-    if (!folder.empty()) frame->QueueExplore(folder);
+    // As locating it would: the tree shows it and the view its first picture.
+    if (!folder.empty() && wxFileName::DirExists(folder)) frame->Action(pvID_LOCATE, folder);
   }
   while (next < commands.size() && !quitting) ExecuteCommand(commands[next++]);
   if (quitting) {

@@ -8,10 +8,12 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/pvApp.h"
 #include "browse/pvDirFilter.h"
+#include "browse/pvSidewaysScroll.h"
 #include "browse/pvVirtualDirCtrl.h"
 #include "engine/pvLoadThread.h"
 #include "engine/pvPrefetchOrder.h"
@@ -55,6 +57,7 @@ wxBEGIN_EVENT_TABLE(pvGenericDirCtrl, wxGenericDirCtrl)
   if (wxDirFilterListCtrl* choice = GetFilterListCtrl())
     choice->Bind(wxEVT_CHOICE, &pvGenericDirCtrl::OnFilterChoice, this);
   GetTreeCtrl()->Bind(wxEVT_SIZE, &pvGenericDirCtrl::OnTreeSize, this);
+  pvKeepSidewaysScroll(GetTreeCtrl());
   bool locatePending = false;
   for (const wxString& command : wxGetApp().commands)
     if (command.StartsWith("locate")) locatePending = true;
@@ -92,6 +95,49 @@ bool pvGenericDirCtrl::ItemIsDir(const wxTreeItemId& item) const {
   return data && data->m_isDir;
 }
 
+void pvGenericDirCtrl::ListFolder(const wxString& path, std::vector<wxString>* dirs,
+                                  std::vector<wxString>* files) {
+  wxBusyCursor busy;
+  wxLogNull quiet;  // an unreadable folder simply lists nothing
+  // What a killed copy, move or save left behind goes before anyone sees it;
+  // one more pass over names already in memory costs next to nothing.
+  pvRemoveStaleTemporaries(path);
+  const int hidden = GetShowHidden() ? wxDIR_HIDDEN : 0;
+  wxDir dir(path);
+  if (dir.IsOpened()) {
+    wxString name;
+    // A name the file-name encoding cannot represent comes back empty; it
+    // could be neither shown nor opened, so it is left out.
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_DIRS | hidden); more;
+         more = dir.GetNext(&name))
+      if (!name.empty() && name != "." && name != "..") dirs->push_back(name);
+    const wxArrayString patterns = pvDirFilterPatterns(GetFilter(), GetFilterIndex());
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | hidden); more;
+         more = dir.GetNext(&name))
+      if (pvDirFilterMatches(name, patterns)) files->push_back(name);
+  }
+  auto less = [](const wxString& a, const wxString& b) { return CompareNames(a, b) < 0; };
+  std::sort(dirs->begin(), dirs->end(), less);
+  std::sort(files->begin(), files->end(), less);
+}
+
+wxTreeItemId pvGenericDirCtrl::AddEntry(const wxTreeItemId& parentId, size_t position,
+                                        const wxString& folder, const wxString& name, bool isDir) {
+  wxTreeCtrl* tree = GetTreeCtrl();
+  const wxString path =
+      wxEndsWithPathSeparator(folder) ? folder + name : folder + wxFILE_SEP_PATH + name;
+  if (isDir) {
+    const wxTreeItemId id = tree->InsertItem(parentId, position, name, wxFileIconsTable::folder, -1,
+                                             new wxDirItemData(path, name, true));
+    tree->SetItemImage(id, wxFileIconsTable::folder_open, wxTreeItemIcon_Expanded);
+    tree->SetItemHasChildren(id);
+    return id;
+  }
+  int icon = wxFileIconsTable::file;
+  if (name.Find('.') != wxNOT_FOUND) icon = wxTheFileIconsTable->GetIconID(name.AfterLast('.'));
+  return tree->InsertItem(parentId, position, name, icon, -1, new wxDirItemData(path, name, false));
+}
+
 void pvGenericDirCtrl::ExpandDir(wxTreeItemId parentId) {
   wxTreeCtrl* tree = GetTreeCtrl();
   auto* data = static_cast<wxDirItemData*>(tree->GetItemData(parentId));
@@ -100,45 +146,79 @@ void pvGenericDirCtrl::ExpandDir(wxTreeItemId parentId) {
     return;
   }
   data->m_isExpanded = true;
-  wxString folder = data->m_path;
-  if (!wxEndsWithPathSeparator(folder)) folder += wxFILE_SEP_PATH;
-
-  wxBusyCursor busy;
-  wxLogNull quiet;  // an unreadable folder simply lists nothing
-  // What a killed copy, move or save left behind goes before anyone sees it;
-  // one more pass over names already in memory costs next to nothing.
-  pvRemoveStaleTemporaries(data->m_path);
-  const int hidden = GetShowHidden() ? wxDIR_HIDDEN : 0;
   std::vector<wxString> dirs, files;
-  wxDir dir(data->m_path);
-  if (dir.IsOpened()) {
-    wxString name;
-    // A name the file-name encoding cannot represent comes back empty; it
-    // could be neither shown nor opened, so it is left out.
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_DIRS | hidden); more;
-         more = dir.GetNext(&name))
-      if (!name.empty() && name != "." && name != "..") dirs.push_back(name);
-    const wxArrayString patterns = pvDirFilterPatterns(GetFilter(), GetFilterIndex());
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | hidden); more;
-         more = dir.GetNext(&name))
-      if (pvDirFilterMatches(name, patterns)) files.push_back(name);
-  }
-  auto less = [](const wxString& a, const wxString& b) { return CompareNames(a, b) < 0; };
-  std::sort(dirs.begin(), dirs.end(), less);
-  std::sort(files.begin(), files.end(), less);
-
+  ListFolder(data->m_path, &dirs, &files);
   tree->SetItemHasChildren(parentId, !dirs.empty() || !files.empty());
-  for (const wxString& name : dirs) {
-    const wxTreeItemId id = AppendItem(parentId, name, wxFileIconsTable::folder, -1,
-                                       new wxDirItemData(folder + name, name, true));
-    tree->SetItemImage(id, wxFileIconsTable::folder_open, wxTreeItemIcon_Expanded);
-    tree->SetItemHasChildren(id);
+  size_t position = 0;
+  for (const wxString& name : dirs) AddEntry(parentId, position++, data->m_path, name, true);
+  for (const wxString& name : files) AddEntry(parentId, position++, data->m_path, name, false);
+}
+
+bool pvGenericDirCtrl::RefreshFolder(const wxString& folder) {
+  wxString wanted = folder;
+  while (wanted.length() > 1 && wxEndsWithPathSeparator(wanted)) wanted.RemoveLast();
+  if (wanted.empty()) return false;
+  wxTreeCtrl* tree = GetTreeCtrl();
+  bool found = false;
+  // Only what the tree has listed: a folder it never read is read fresh
+  // when it is opened. The same folder may stand under several top items
+  // (the root, the home folder).
+  std::vector<wxTreeItemId> stack{GetRootId()};
+  while (!stack.empty()) {
+    const wxTreeItemId item = stack.back();
+    stack.pop_back();
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+         child = tree->GetNextChild(item, cookie)) {
+      auto* data = static_cast<wxDirItemData*>(tree->GetItemData(child));
+      if (!data || !data->m_isDir || !data->m_isExpanded) continue;
+      wxString path = data->m_path;
+      while (path.length() > 1 && wxEndsWithPathSeparator(path)) path.RemoveLast();
+      if (path == wanted) {
+        RelistItem(child);
+        found = true;
+      } else if (wanted.StartsWith(wxEndsWithPathSeparator(path) ? path : path + wxFILE_SEP_PATH)) {
+        stack.push_back(child);
+      }
+    }
   }
-  for (const wxString& name : files) {
-    int icon = wxFileIconsTable::file;
-    if (name.Find('.') != wxNOT_FOUND) icon = wxTheFileIconsTable->GetIconID(name.AfterLast('.'));
-    AppendItem(parentId, name, icon, -1, new wxDirItemData(folder + name, name, false));
+  return found;
+}
+
+void pvGenericDirCtrl::RelistItem(const wxTreeItemId& item) {
+  wxTreeCtrl* tree = GetTreeCtrl();
+  auto* data = static_cast<wxDirItemData*>(tree->GetItemData(item));
+  if (!data) return;
+  std::vector<wxString> dirs, files;
+  ListFolder(data->m_path, &dirs, &files);
+  // What the folder holds now, in the tree's order: folders, then files.
+  std::vector<std::pair<wxString, bool>> wanted;
+  for (const wxString& name : dirs) wanted.emplace_back(name, true);
+  for (const wxString& name : files) wanted.emplace_back(name, false);
+  // Entries that are gone go, with whatever was open below them.
+  std::vector<wxTreeItemId> gone, kept;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+       child = tree->GetNextChild(item, cookie)) {
+    const std::pair<wxString, bool> entry(tree->GetItemText(child), ItemIsDir(child));
+    if (std::find(wanted.begin(), wanted.end(), entry) == wanted.end())
+      gone.push_back(child);
+    else
+      kept.push_back(child);
   }
+  for (const wxTreeItemId& child : gone) tree->Delete(child);
+  // What stays is in the same order; new entries go in between, and what
+  // stays keeps its own listing and expansion.
+  size_t position = 0, next = 0;
+  for (const auto& [name, isDir] : wanted) {
+    if (next < kept.size() && tree->GetItemText(kept[next]) == name &&
+        ItemIsDir(kept[next]) == isDir)
+      ++next;
+    else
+      AddEntry(item, position, data->m_path, name, isDir);
+    ++position;
+  }
+  tree->SetItemHasChildren(item, !wanted.empty());
 }
 
 bool pvGenericDirCtrl::LocatePath(const wxString& path) {

@@ -7,6 +7,8 @@
 #include <wx/string.h>
 #include <wx/treectrl.h>
 
+#include <vector>
+
 class pvFrame;
 
 /// The folder tree in the upper left pane of the main window: folders and
@@ -29,6 +31,13 @@ class pvGenericDirCtrl : public wxGenericDirCtrl {
   /// Re-reads one folder from disk: the selected file's folder (or the
   /// selected folder's parent when `parent`), else the selected folder.
   void RefreshDirectory(bool parent);
+
+  /// Lists `folder` again from disk wherever the tree has listed it:
+  /// entries that are gone are removed (with what was open below them), new
+  /// ones are added in their places, and what stays keeps its own listing,
+  /// expansion and selection. A folder the tree has not listed is left to be
+  /// read when it is opened. True when the tree had listed it.
+  bool RefreshFolder(const wxString& folder);
 
   /// Shows filter `index` (0 images, 1 archives, 2 all files), rebuilding
   /// the tree and expanding the current path again.
@@ -72,6 +81,14 @@ class pvGenericDirCtrl : public wxGenericDirCtrl {
   void ExpandDir(wxTreeItemId parentId) override;
 
  private:
+  // The subfolders and the files of the current filter in `path`, each
+  // sorted in the tree's order.
+  void ListFolder(const wxString& path, std::vector<wxString>* dirs, std::vector<wxString>* files);
+  // Inserts the entry `name` of `folder` under `parentId` at `position`.
+  wxTreeItemId AddEntry(const wxTreeItemId& parentId, size_t position, const wxString& folder,
+                        const wxString& name, bool isDir);
+  // Brings the children of the listed folder `item` in line with its disk.
+  void RelistItem(const wxTreeItemId& item);
   wxString ItemPath(const wxTreeItemId& item) const;
   bool ItemIsDir(const wxTreeItemId& item) const;
 

@@ -9,6 +9,7 @@
 
 #include "app/pvApp.h"
 #include "browse/pvMultipleScrolled.h"
+#include "browse/pvSidewaysScroll.h"
 #include "engine/pvArchiveListing.h"
 #include "engine/pvArchiveNaming.h"
 #include "engine/pvArchiveReader.h"
@@ -67,6 +68,7 @@ wxBEGIN_EVENT_TABLE(pvVirtualDirCtrl, wxTreeCtrl)
                  wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT),
       frame(frame) {
   SetImageList(wxTheFileIconsTable->GetSmallImageList());
+  pvKeepSidewaysScroll(this);
 }
 
 void pvVirtualDirCtrl::SetStatus(const wxString& text) {

@@ -56,6 +56,11 @@ if(NOT ZLIB_FOUND)
   message(FATAL_ERROR "zlib was not found: apt-get install zlib1g-dev")
 endif()
 
+find_package(X11)
+if(NOT X11_FOUND)
+  message(FATAL_ERROR "Xlib was not found: apt-get install libx11-dev")
+endif()
+
 find_package(Threads REQUIRED)
 
 add_library(pv_deps INTERFACE)
@@ -68,4 +73,4 @@ target_include_directories(pv_deps SYSTEM INTERFACE
 target_link_libraries(pv_deps INTERFACE
   ${wxWidgets_LIBRARIES} ${FREEIMAGE_LIBRARY} ${CMAKE_DL_LIBS}
   ${PV_GIO_LINK_LIBRARIES} ${PV_GTK_LINK_LIBRARIES} ${PV_TURBOJPEG_LINK_LIBRARIES}
-  ${PV_LIBARCHIVE_LINK_LIBRARIES} ZLIB::ZLIB Threads::Threads)
+  ${PV_LIBARCHIVE_LINK_LIBRARIES} ZLIB::ZLIB X11::X11 Threads::Threads)

@@ -1001,11 +1001,6 @@ bool IsSupportedFile(const wxString& name) {
   return Wildcards().second.Find(pattern) != wxNOT_FOUND;
 }
 
-bool IsArchiveFile(const wxString& name) {
-  const wxString ext = wxFileName(name).GetExt();
-  return ext.IsSameAs("zip", false) || ext.IsSameAs("tar", false);
-}
-
 void ListImageFiles(const wxString& folder, wxArrayString& files,
                     const wxArrayString* upperCaseExtensions) {
   wxArrayString supported;

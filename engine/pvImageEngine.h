@@ -101,8 +101,6 @@ wxString GetSupportedWildcard();
 /// True when the text after the name's last "." (the whole name without
 /// one) is an extension the library reads, in any case.
 bool IsSupportedFile(const wxString& name);
-/// True for the extensions zip and tar in any case (not for .gz).
-bool IsArchiveFile(const wxString& name);
 /// Every picture file below `folder`, recursively and hidden ones included,
 /// as absolute paths. Symbolic links are followed but no folder is entered
 /// twice, so link cycles end. Extensions are compared in upper case against

@@ -17,6 +17,7 @@
 #include "browse/pvGenericDirCtrl.h"
 #include "browse/pvMultipleScrolled.h"
 #include "browse/pvVirtualDirCtrl.h"
+#include "engine/pvArchiveNaming.h"
 #include "engine/pvImageEngine.h"
 #include "engine/pvLoadThread.h"
 #include "engine/pvTrace.h"
@@ -24,6 +25,7 @@
 #include "frame/pvCommandIds.h"
 #include "frame/pvDroppedFiles.h"
 #include "frame/pvFilesDroppedEvent.h"
+#include "frame/pvLowerPane.h"
 #include "frame/pvMenuBuilder.h"
 #include "frame/pvScrolledDropTarget.h"
 #include "frame/pvStatusBar.h"
@@ -135,6 +137,9 @@ wxEND_EVENT_TABLE()
   rightSplitter = new wxSplitterWindow(mainSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                        wxSP_PERMIT_UNSPLIT, "splitter");
   mainSplitter->SplitVertically(leftSplitter, rightSplitter, kLeftPaneWidth);
+  // The archive tree keeps its height below the folder tree however the
+  // window is sized on its way to the screen.
+  pvKeepLowerPane(leftSplitter, -kLowerPaneHeight);
 
   pictureView = new pvSingleScrolled(this, rightSplitter);
   thumbnailPanel = new pvMultipleScrolled(rightSplitter, this);
@@ -248,6 +253,12 @@ bool pvFrame::Locate(const wxString& path) {
   if (path.empty() || !pictureView) return false;
   if (!LeaveEditsFor(path)) return false;
   FinishExplore();
+  if (!wxFileName::DirExists(path) && wxFileName::FileExists(path) && !IsSupportedFile(path) &&
+      pvIsArchiveName(path))
+    return LocateArchive(path);
+  // Anything else is shown by the folder tree, which lists pictures only
+  // outside archive mode.
+  if (archiveShown) SetArchivePanel(false);
   wxString picture;
   if (wxFileName::DirExists(path)) {
     if (!IsReadableFolder(path)) {
@@ -347,6 +358,22 @@ void pvFrame::UpdateMinimumSize() {
   const int right = 2 * paneMinimum + rightSplitter->GetSashSize();
   const int width = 2 * paneMinimum + mainSplitter->GetSashSize();
   SetMinClientSize(wxSize(width, std::max(left, right)) + wxSize(2, 2) * kBodyBorder);
+}
+
+bool pvFrame::LocateArchive(const wxString& path) {
+  // Archives are listed and shown by the archive tree, which only archive
+  // mode shows; the folder tree then lists archives instead of pictures.
+  if (!archiveShown) SetArchivePanel(true);
+  if (!dirCtrl || !archiveCtrl) return false;
+  const wxString before = dirCtrl->GetFilePath();
+  // Selecting the archive in the folder tree opens it in the archive tree,
+  // which shows its first picture; an archive already selected there is
+  // opened again, as a second "Open with" of it asks.
+  dirCtrl->SetPath(path);
+  if (dirCtrl->GetFilePath() != path || before == path) archiveCtrl->OpenArchive(path);
+  dirCtrl->RevealSelection();
+  return pictureView && !pictureView->GetLocation().empty() &&
+         pictureView->GetLocation() == CurrentLocation(true, true);
 }
 
 void pvFrame::Minimize(bool toTray) {
@@ -634,7 +661,7 @@ wxString pvFrame::CurrentLocation(bool location, bool wantFile) const {
   return wantFile ? dirCtrl->GetFilePath() : dirCtrl->GetPath();
 }
 
-void pvFrame::ReloadTreeAt(const wxString& path, bool recreate) {
+void pvFrame::ReloadTreeAt(const wxString& path, bool recreate, const wxArrayString& changed) {
   if (!dirCtrl) return;
   const wxString folder = wxFileName(path).GetPath();
   // The selection moves while the tree is re-read; none of those moves may
@@ -644,8 +671,13 @@ void pvFrame::ReloadTreeAt(const wxString& path, bool recreate) {
   if (recreate) {
     dirCtrl->ReCreateTree();
   } else {
-    dirCtrl->SetPath(folder);
-    dirCtrl->RefreshDirectory(false);
+    // Every folder the command changed, wherever the tree shows it: a file
+    // moved away must not stay listed where it was.
+    wxArrayString folders = changed;
+    folders.push_back(folder);
+    // A folder reloaded by itself is read again too.
+    if (wxFileName::DirExists(path)) folders.push_back(path);
+    for (const wxString& each : folders) dirCtrl->RefreshFolder(each);
   }
   thumbnailShown = thumbnails;
   dirCtrl->ExpandPath(thumbnailShown ? folder : path);

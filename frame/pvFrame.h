@@ -120,8 +120,11 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   wxString CurrentLocation(bool location, bool wantFile) const override;
 
   /// Re-reads the folder tree (completely when `recreate`, else the folder
-  /// of `path`) and selects `path` again, without refilling the thumbnails.
-  void ReloadTreeAt(const wxString& path, bool recreate);
+  /// of `path`, `path` itself when it is a folder, and each of `changed`
+  /// wherever the tree lists them) and selects `path` again, without
+  /// refilling the thumbnails.
+  void ReloadTreeAt(const wxString& path, bool recreate,
+                    const wxArrayString& changed = wxArrayString());
 
   /// The modal About dialog.
   void ShowAbout();
@@ -263,8 +266,12 @@ class pvFrame : public wxFrame, public pvViewHost, public pvThumbnailHost, publi
   int toolIdsLast = 0;
 
   // Shows `path` (a folder: its first picture) in the folder tree and the
-  // view.
+  // view; an archive is opened in the archive tree (archive mode on), which
+  // shows its first picture.
   bool Locate(const wxString& path);
+  // Archive mode, the archive at `path` selected in the folder tree and
+  // opened in the archive tree; true when a picture of it is shown.
+  bool LocateArchive(const wxString& path);
   bool Interrupt();
   // Navigation commands (pvFrameNavigation.cpp).
   bool Navigate(int id);

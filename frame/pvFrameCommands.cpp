@@ -10,7 +10,6 @@
 #include <wx/msgdlg.h>
 #include <wx/splash.h>
 #include <wx/statusbr.h>
-#include <wx/taskbar.h>
 #include <wx/textdlg.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
@@ -33,6 +32,7 @@
 #include "frame/pvLanguageDialog.h"
 #include "frame/pvMenuLabel.h"
 #include "frame/pvRenameRules.h"
+#include "frame/pvTrayProbe.h"
 #include "print/pvPrintCommands.h"
 #include "resources/pvResources.h"
 #include "tasks/pvRescaleMgrDialog.h"
@@ -58,7 +58,17 @@ bool pvFrame::Action(int id, const wxString& text1, const wxString&) {
     case pvID_ESCAPE:
       return Escape();
     case pvID_MINIMIZE:
-      Minimize(wxTaskBarIcon::IsAvailable());
+      // Only a tray that is there may take the window: one sent to none is
+      // lost, with nothing left to click.
+      if (pvTrayIsAvailable()) {
+        Minimize(true);
+      } else {
+        Minimize(false);
+        if (pvOnlyStatusNotifierTray())
+          SetStatusText(_("This desktop's notification area cannot show Pictova's icon: the "
+                          "window has been minimised instead."),
+                        0);
+      }
       return true;
     case pvID_ROTATE_CCW:
       return Rotate(false);

@@ -288,7 +288,13 @@ bool pvFrame::Paste() {
     CopyMoveFiles(files, destination, cut, &placed);
   }
   const wxString report = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
-  ReloadTreeAt(placed.empty() ? JoinPath(destination, NameOf(files.Last())) : placed, false);
+  // The destination and, for a move, every folder the files left.
+  wxArrayString changed;
+  changed.push_back(destination);
+  if (cut)
+    for (const wxString& file : files) changed.push_back(ParentFolder(file));
+  ReloadTreeAt(placed.empty() ? JoinPath(destination, NameOf(files.Last())) : placed, false,
+               changed);
   SetStatusText(report, 0);
   return true;
 }
@@ -308,12 +314,16 @@ bool pvFrame::MoveOrCopyTo(bool move) {
     lastDestination = dialog.GetPath();
     moved = CopyMoveFiles(clipboardFiles, lastDestination, clipboardCut, nullptr);
   }
-  // A file moved away must not stay listed where it was.
-  if (move && moved && !PathExists(path) && !next.empty()) {
-    const wxString report = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
-    ReloadTreeAt(next, false);
-    SetStatusText(report, 0);
-  }
+  // A file moved away must not stay listed where it was, and the folder it
+  // went to, shown in the tree too, lists it.
+  wxArrayString changed;
+  changed.push_back(lastDestination);
+  changed.push_back(ParentFolder(path));
+  const bool gone = move && moved && !PathExists(path);
+  const wxString select = !gone ? path : next.empty() ? ParentFolder(path) : next;
+  const wxString report = GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
+  ReloadTreeAt(select, false, changed);
+  SetStatusText(report, 0);
   return true;
 }
 
@@ -436,7 +446,9 @@ bool pvFrame::DeleteSelected(bool recycle) {
     SetStatusText(_("Operation has been canceled."), 0);
     return true;
   }
-  ReloadTreeAt(next, false);
+  wxArrayString changed;
+  changed.push_back(ParentFolder(path));
+  ReloadTreeAt(next.empty() ? ParentFolder(path) : next, false, changed);
   SetStatusText(_("File has been deleted: ") + path, 0);
   return true;
 }

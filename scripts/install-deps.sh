@@ -6,7 +6,7 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config gettext libwxgtk3.2-dev libgtk-3-dev libfreeimage-dev
        libturbojpeg0-dev libjpeg62-turbo-dev libcurl4-openssl-dev libglib2.0-dev libgtest-dev libarchive-dev
-       zlib1g-dev libcpp-httplib-dev libssl-dev)
+       zlib1g-dev libcpp-httplib-dev libssl-dev libx11-dev)
 run=(fontconfig fonts-dejavu-core adwaita-icon-theme hicolor-icon-theme librsvg2-common
      xdg-utils xvfb xauth gsettings-desktop-schemas)
 test=(xvfb xauth x11-utils xdotool openbox xclip imagemagick libimage-exiftool-perl zip ghostscript poppler-utils

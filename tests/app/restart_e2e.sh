@@ -61,8 +61,9 @@ pid=$!
 for _ in $(seq 1 300); do grep -q "Explore: reached" "$work/err2" && break; sleep 0.1; done
 second=$(geometry)
 check "the second start has the size it ended with (found $second)" "[ '$second' = 1200x700 ]"
+# The folder, and its first picture in the view.
 check "the second start opens the folder it ended in" \
-  "grep -q 'Explore: reached $work/pictures/holiday$' '$work/err2'"
+  "grep -Eq 'Explore: reached $work/pictures/holiday(/[^/]*)?$' '$work/err2'"
 end_program "$pid"
 
 # A slide show asked for once changes nothing that is saved.

@@ -3,12 +3,14 @@
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "app/pvApp.h"
 #include "browse/pvDirFilter.h"
 #include "browse/pvGenericDirCtrl.h"
+#include "engine/pvArchiveNaming.h"
 #include "engine/pvLoadThread.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
@@ -90,6 +93,20 @@ TEST(DirFilter, StringAndCaseFreeMatching) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(pvDirFilterMatches(wxString::FromUTF8(c.name), pvDirFilterPatterns(filter, c.index)),
               c.match);
+  }
+}
+
+// Archive mode lists every archive the archive tree opens, so that one
+// named on the command line can be selected there.
+TEST(DirFilter, TheArchiveFilterListsEveryKindTheArchiveTreeOpens) {
+  const wxArrayString archives = pvDirFilterPatterns(pvDirFilterString(), 1);
+  for (const char* name :
+       {"a.zip",  "a.cbz",    "a.tar",    "a.cbt",     "a.tar.gz",  "a.tgz", "a.7z",   "a.cb7",
+        "a.rar",  "a.cbr",    "a.tar.xz", "a.txz",     "a.tar.bz2", "a.tbz", "a.tbz2", "a.tar.zst",
+        "a.tzst", "a.jpg.gz", "a.png.xz", "a.bmp.bz2", "a.tif.zst", "A.CBZ"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(pvIsArchiveName(name));
+    EXPECT_TRUE(pvDirFilterMatches(name, archives));
   }
 }
 
@@ -299,3 +316,67 @@ TEST(DirCtrlDefaultPath, FavoriteUnlessALocateIsPending) {
 }
 
 }  // namespace
+
+// Selecting an item, by a click on its long label, by the keys or by a
+// command, leaves the tree where it was sideways: a scroll towards the
+// label's end would cut every label at the left.
+TEST_F(DirCtrlTest, SelectingALongLabelKeepsTheSidewaysScroll) {
+  const wxString deep = dir.MakeDir(
+      "a-folder-whose-name-is-far-too-long-for-the-narrow-left-pane-of-the-main-window");
+  const wxString first = deep + "/first-picture-with-a-name-that-is-rather-long-as-well.png";
+  const wxString second = deep + "/second-picture-with-a-name-that-is-rather-long-as-well.png";
+  const wxString third = deep + "/third-picture-with-a-name-that-is-rather-long-as-well.png";
+  for (const wxString& path : {first, second, third}) ASSERT_TRUE(pvWritePicture(path, 20, 10));
+  frame->SetFilesystemPanel(true);
+  frame->Show();
+  ASSERT_TRUE(pvWaitUntil([&] { return frame->IsShownOnScreen(); }));
+  wxTreeCtrl* inner = tree->GetTreeCtrl();
+  ASSERT_TRUE(tree->ExpandPath(first));
+  pvPumpEvents(200);
+  ASSERT_GT(inner->GetVirtualSize().GetWidth(), inner->GetClientSize().GetWidth())
+      << "the labels are wider than the pane";
+  const auto sideways = [&] {
+    int x = 0, y = 0;
+    inner->GetViewStart(&x, &y);
+    return x;
+  };
+  const auto item = [&](const wxString& path) {
+    tree->ExpandPath(path);
+    return inner->GetSelection();
+  };
+  const wxTreeItemId secondItem = item(second), thirdItem = item(third);
+  ASSERT_TRUE(tree->ExpandPath(first));
+  pvPumpEvents(100);
+  wxUIActionSimulator sim;
+  for (int start : {0, 3}) {
+    SCOPED_TRACE(start);
+    inner->Scroll(start, -1);
+    pvPumpEvents(100);
+    ASSERT_EQ(start, sideways());
+    // A click on the visible start of the second picture's label.
+    wxRect rect;
+    ASSERT_TRUE(inner->GetBoundingRect(secondItem, rect, true));
+    const int x = std::max(rect.GetLeft(), 0) + 8;
+    ASSERT_LT(x, inner->GetClientSize().GetWidth()) << "the label starts in sight";
+    sim.MouseMove(inner->ClientToScreen(wxPoint(x, rect.GetTop() + rect.GetHeight() / 2)));
+    pvPumpEvents(50);
+    sim.MouseClick();
+    EXPECT_TRUE(pvWaitUntil([&] { return inner->GetSelection() == secondItem; }, 3000));
+    pvPumpEvents(200);
+    EXPECT_EQ(start, sideways()) << "a click";
+    // The keys.
+    inner->SetFocus();
+    pvPumpEvents(50);
+    sim.Char(WXK_DOWN);
+    EXPECT_TRUE(pvWaitUntil([&] { return inner->GetSelection() == thirdItem; }, 3000));
+    pvPumpEvents(200);
+    EXPECT_EQ(start, sideways()) << "a key";
+    // A command and a locate from outside.
+    EXPECT_TRUE(frame->Action(pvID_PREV_IN_DIR));
+    pvPumpEvents(200);
+    EXPECT_EQ(start, sideways()) << "Previous in directory";
+    ASSERT_TRUE(tree->LocatePath(first));
+    pvPumpEvents(200);
+    EXPECT_EQ(start, sideways()) << "a locate";
+  }
+}

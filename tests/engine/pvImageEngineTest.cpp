@@ -593,21 +593,20 @@ TEST(SupportedExtensions, WildcardListsEveryExtensionAsAPattern) {
   for (const wxString& ext : lower) EXPECT_TRUE(wildcard.Contains("*." + ext)) << ext;
 }
 
-TEST(SupportedExtensions, IsSupportedFileAndIsArchiveFile) {
+TEST(SupportedExtensions, IsSupportedFile) {
+  // Archives are told by pvIsArchiveName (engine/pvArchiveNaming.h).
   const struct {
     const char* name;
-    bool supported, archive;
+    bool supported;
   } cases[] = {
-      {"a.jpg", true, false},     {"A.JPG", true, false},         {"/x/y/photo.Nef", true, false},
-      {"photo", false, false},    {"jpg", true, false},           {"notes.txt", false, false},
-      {"x.jpg.gz", false, false}, {"/dir.d/plain", false, false}, {"a.ZIP", false, true},
-      {"b.Tar", false, true},     {"c.tar.gz", false, false},     {"zip", false, false},
-      {"/p/q.zip", false, true},  {"e.", false, false},
+      {"a.jpg", true},     {"A.JPG", true},      {"/x/y/photo.Nef", true}, {"photo", false},
+      {"jpg", true},       {"notes.txt", false}, {"x.jpg.gz", false},      {"/dir.d/plain", false},
+      {"a.ZIP", false},    {"b.Tar", false},     {"c.tar.gz", false},      {"zip", false},
+      {"/p/q.zip", false}, {"e.", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.supported, IsSupportedFile(c.name));
-    EXPECT_EQ(c.archive, IsArchiveFile(c.name));
   }
 }
 

@@ -8,7 +8,9 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "browse/pvGenericDirCtrl.h"
 #include "browse/pvMultipleScrolled.h"
 #include "browse/pvVirtualDirCtrl.h"
+#include "engine/pvArchiveNaming.h"
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "pvFrameCommandsTestSupport.h"
@@ -282,4 +285,145 @@ TEST_F(pvFrameArchiveTest, BrokenAndHostileArchivesSayWhatIsWrong) {
   Open(good);
   ASSERT_TRUE(WaitForPicture());
   EXPECT_EQ((std::vector<std::string>{"0 a.jpg", "0 b.jpg"}), Lines());
+}
+
+// "pictova comic.cbz", a file manager's "Open with": the locate command on
+// an archive of any kind the program reads switches to archive mode, opens
+// the archive in the archive tree and shows its first picture from there.
+TEST_F(pvFrameArchiveTest, LocatingAnArchiveOfEveryKindOpensItInArchiveMode) {
+  const wxString staging = dir.MakeDir("staging");
+  ASSERT_TRUE(pvWritePicture(staging + "/01 cover.jpg", 50, 40));
+  ASSERT_TRUE(pvWritePicture(staging + "/02 page.png", 30, 20));
+  struct Case {
+    const char* name;
+    const char* command;  // run in the staging folder
+    const char* mark;
+  };
+  const Case cases[] = {
+      {"pics.zip", "bsdtar --format zip -cf ../pics.zip *", "#zip:"},
+      {"comic.cbz", "bsdtar --format zip -cf ../comic.cbz *", "#zip:"},
+      {"pics.tar", "bsdtar -cf ../pics.tar *", "#tar:"},
+      {"comic.cbt", "bsdtar -cf ../comic.cbt *", "#tar:"},
+      {"pics.tar.gz", "bsdtar -czf ../pics.tar.gz *", "#gzip:#tar:"},
+      {"pics.tgz", "bsdtar -czf ../pics.tgz *", "#gzip:#tar:"},
+      {"pics.tar.xz", "bsdtar -cJf ../pics.tar.xz *", "#xz:#tar:"},
+      {"pics.txz", "bsdtar -cJf ../pics.txz *", "#xz:#tar:"},
+      {"pics.tar.bz2", "bsdtar -cjf ../pics.tar.bz2 *", "#bzip2:#tar:"},
+      {"pics.tbz2", "bsdtar -cjf ../pics.tbz2 *", "#bzip2:#tar:"},
+      {"pics.tar.zst", "bsdtar --zstd -cf ../pics.tar.zst *", "#zstd:#tar:"},
+      {"pics.7z", "bsdtar --format 7zip -cf ../pics.7z *", "#7z:"},
+      {"comic.cb7", "bsdtar --format 7zip -cf ../comic.cb7 *", "#7z:"},
+  };
+  for (const Case& c : cases) {
+    if (!RunIn(staging, c.command)) GTEST_SKIP() << "bsdtar missing: scripts/install-deps.sh";
+  }
+  const wxString gz = dir.Join("single.JPG.gz");
+  ASSERT_TRUE(pvWriteGzip(gz, PictureBytes("jpg", 64, 48)));
+  ShowFrame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each from a window in its ordinary mode, as at a start.
+    if (frame->archiveShown) ChooseFilter(frame->dirCtrl, 0);
+    ASSERT_FALSE(frame->archiveShown);
+    const wxString archive = dir.Join(c.name);
+    EXPECT_TRUE(frame->Action(pvID_LOCATE, archive));
+    EXPECT_TRUE(frame->archiveShown);
+    EXPECT_EQ(1, frame->dirCtrl->GetFilterIndex()) << "the folder tree lists archives";
+    EXPECT_TRUE(frame->leftSplitter->IsSplit()) << "the archive tree is shown";
+    EXPECT_EQ(pvUtf8(archive), pvUtf8(frame->dirCtrl->GetFilePath()));
+    EXPECT_EQ(pvUtf8(pvArchiveFileUrl(archive)), pvUtf8(Tree()->archiveUrl));
+    EXPECT_EQ((std::vector<std::string>{"0 01 cover.jpg", "0 02 page.png"}), Lines());
+    EXPECT_EQ("01 cover.jpg", pvUtf8(frame->CurrentLocation(false, true)));
+    ASSERT_TRUE(WaitForPicture());
+    EXPECT_EQ(pvUtf8(Tree()->archiveUrl) + c.mark + "01 cover.jpg", Shown());
+    EXPECT_TRUE(frame->pictureView->IsInArchive());
+  }
+  // A picture compressed on its own is opened the same way.
+  EXPECT_TRUE(frame->Action(pvID_LOCATE, gz));
+  EXPECT_TRUE(frame->archiveShown);
+  ASSERT_TRUE(WaitForPicture());
+  EXPECT_EQ(pvUtf8(pvArchiveFileUrl(gz)) + "#gzip:", Shown());
+}
+
+TEST_F(pvFrameArchiveTest, LocatingTheOpenArchiveAgainShowsItsFirstPictureAgain) {
+  const wxString zip = SampleZip();
+  ShowFrame();
+  ASSERT_TRUE(frame->Action(pvID_LOCATE, zip));
+  ASSERT_TRUE(WaitForPicture());
+  EXPECT_TRUE(frame->Action(pvID_NEXT_IN_DIR));
+  EXPECT_EQ("z.png", pvUtf8(frame->CurrentLocation(false, true)));
+  // A second "Open with" of the same archive while it is selected.
+  EXPECT_TRUE(frame->Action(pvID_LOCATE, zip));
+  EXPECT_EQ("x.jpg", pvUtf8(frame->CurrentLocation(false, true)));
+  EXPECT_TRUE(pvWaitUntil(
+      [&] { return Shown() == pvUtf8(Tree()->archiveUrl) + "#zip:2010\\summer\\x.jpg"; }));
+  // A picture file named next is shown by the folder tree, out of archive
+  // mode, which lists no pictures.
+  const wxString photo = dir.Join("plain.jpg");
+  ASSERT_TRUE(pvWritePicture(photo, 20, 10));
+  EXPECT_TRUE(frame->Action(pvID_LOCATE, photo));
+  EXPECT_FALSE(frame->archiveShown);
+  EXPECT_TRUE(pvWaitUntil([&] { return Shown() == pvUtf8(photo); }));
+  WaitForExplore();
+  EXPECT_EQ(pvUtf8(photo), pvUtf8(frame->dirCtrl->GetFilePath()));
+}
+
+// At a start with an archive the archive tree is split off while a window
+// manager is still mapping and sizing the window, once even to no height:
+// it keeps its height below the folder tree, whose filter choice stays in
+// sight.
+TEST_F(pvFrameArchiveTest, TheArchiveTreeKeepsItsHeightWhileTheWindowIsMappedAndSized) {
+  const wxString zip = SampleZip();
+  frame->ShowPanels(true, false);
+  frame->Show();
+  ASSERT_TRUE(frame->Action(pvID_LOCATE, zip));
+  ASSERT_TRUE(pvWaitUntil([&] { return frame->IsShownOnScreen(); }));
+  const auto settled = [&] {
+    return pvWaitUntil([&] { return std::abs(Tree()->GetSize().GetHeight() - 195) <= 10; }, 3000);
+  };
+  EXPECT_TRUE(settled()) << Tree()->GetSize().GetHeight();
+  wxWindow* choice = frame->dirCtrl->GetFilterListCtrl();
+  EXPECT_LE(choice->GetRect().GetBottom(), frame->dirCtrl->GetClientSize().GetHeight());
+  EXPECT_TRUE(choice->IsShownOnScreen());
+
+  const wxSize size = frame->GetClientSize();
+  frame->SetClientSize(size.GetWidth(), 60);
+  pvWaitUntil([&] { return frame->GetClientSize().GetHeight() < 100; }, 3000);
+  pvPumpEvents(200);
+  frame->SetClientSize(size);
+  pvWaitUntil([&] { return frame->GetClientSize() == size; }, 3000);
+  EXPECT_TRUE(settled()) << "after the window was nearly closed up: "
+                         << Tree()->GetSize().GetHeight();
+}
+
+// A user who drags the sash gives the archive tree a height of their own,
+// which it keeps as the window grows.
+TEST_F(pvFrameArchiveTest, TheArchiveTreeKeepsTheHeightTheUserDragsItTo) {
+  ShowFrame();
+  ASSERT_TRUE(frame->Action(pvID_LOCATE, SampleZip()));
+  ASSERT_TRUE(
+      pvWaitUntil([&] { return std::abs(Tree()->GetSize().GetHeight() - 195) <= 10; }, 3000));
+  const wxPoint sash = frame->leftSplitter->ClientToScreen(
+      wxPoint(frame->leftSplitter->GetClientSize().GetWidth() / 2,
+              frame->leftSplitter->GetSashPosition() + frame->leftSplitter->GetSashSize() / 2));
+  wxUIActionSimulator sim;
+  sim.MouseMove(sash);
+  pvPumpEvents(100);
+  sim.MouseDown();
+  pvPumpEvents(100);
+  // Down: the folder tree above is as small as it may be.
+  for (int step = 1; step <= 6; ++step) {
+    sim.MouseMove(sash + wxPoint(0, 10 * step));
+    pvPumpEvents(50);
+  }
+  sim.MouseUp();
+  pvPumpEvents(300);
+  const int dragged = Tree()->GetSize().GetHeight();
+  EXPECT_LT(dragged, 160) << "the drag moved the sash";
+
+  const wxSize size = frame->GetClientSize();
+  frame->SetClientSize(size.GetWidth(), size.GetHeight() + 150);
+  pvWaitUntil([&] { return frame->GetClientSize().GetHeight() == size.GetHeight() + 150; }, 3000);
+  EXPECT_TRUE(pvWaitUntil([&] { return Tree()->GetSize().GetHeight() == dragged; }, 3000))
+      << Tree()->GetSize().GetHeight() << " instead of " << dragged;
 }

@@ -3,6 +3,7 @@
 // the trash, collisions, refusals and confirmations.
 
 #include <wx/dir.h>
+#include <wx/dirctrl.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "browse/pvGenericDirCtrl.h"
 #include "dialogs/pvDialogExpectations.h"
@@ -105,7 +107,104 @@ class pvFrameFileOpsTest : public pvFrameCommandsTest {
     ASSERT_EQ(pvUtf8(path), pvUtf8(frame->dirCtrl->GetPath()));
   }
   wxString Trash() const { return wxString::FromUTF8(getenv("XDG_DATA_HOME")) + "/Trash"; }
+  // What the folder tree lists under `folder`, in its order; "not listed"
+  // when it has not read the folder.
+  std::vector<std::string> Listed(const wxString& folder) {
+    wxTreeCtrl* tree = frame->dirCtrl->GetTreeCtrl();
+    std::vector<wxTreeItemId> stack{tree->GetRootItem()};
+    while (!stack.empty()) {
+      const wxTreeItemId item = stack.back();
+      stack.pop_back();
+      wxTreeItemIdValue cookie;
+      for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+           child = tree->GetNextChild(item, cookie)) {
+        auto* data = dynamic_cast<wxDirItemData*>(tree->GetItemData(child));
+        if (!data || !data->m_isDir || !data->m_isExpanded) continue;
+        if (data->m_path == folder) {
+          std::vector<std::string> labels;
+          wxTreeItemIdValue inner;
+          for (wxTreeItemId entry = tree->GetFirstChild(child, inner); entry.IsOk();
+               entry = tree->GetNextChild(child, inner))
+            labels.push_back(pvUtf8(tree->GetItemText(entry)));
+          return labels;
+        }
+        if (folder.StartsWith(data->m_path.EndsWith("/") ? data->m_path : data->m_path + "/"))
+          stack.push_back(child);
+      }
+    }
+    return {"not listed"};
+  }
+  using Labels = std::vector<std::string>;
 };
+
+TEST_F(pvFrameFileOpsTest, CutAndPasteIntoAnotherFolderLeavesNoGhostInTheSource) {
+  const wxString from = dir.MakeDir("from"), to = dir.MakeDir("to");
+  ASSERT_TRUE(pvWritePicture(from + "/x.png", 20, 10));
+  ASSERT_TRUE(pvWritePicture(from + "/y.png", 30, 10));
+  // As a user does it: the picture, Ctrl+X, the other folder, Ctrl+V.
+  Select(from + "/x.png");
+  ASSERT_EQ((Labels{"x.png", "y.png"}), Listed(from));
+  SendMenu(pvID_CUT_FILE);
+  Select(to);
+  SendMenu(pvID_PASTE_FILE);
+  EXPECT_EQ("File has been moved: " + pvUtf8(to + "/x.png"), Status());
+  ASSERT_FALSE(Exists(from + "/x.png"));
+  EXPECT_EQ(Labels{"y.png"}, Listed(from)) << "the source folder lists the moved file no more";
+  EXPECT_EQ(Labels{"x.png"}, Listed(to));
+  EXPECT_EQ(pvUtf8(to + "/x.png"), pvUtf8(frame->dirCtrl->GetPath()));
+
+  // What the source folder lists opens: the file that stayed.
+  ASSERT_TRUE(frame->dirCtrl->ExpandPath(from + "/y.png"));
+  EXPECT_TRUE(pvWaitUntil([&] { return frame->pictureView->GetLocation() == from + "/y.png"; }));
+}
+
+TEST_F(pvFrameFileOpsTest, AFolderMovedAwayTakesWhatWasOpenBelowItAndTheRestStaysOpen) {
+  const wxString from = dir.MakeDir("from"), to = dir.MakeDir("to");
+  const wxString sub = dir.MakeDir("from/sub"), kept = dir.MakeDir("from/kept");
+  ASSERT_TRUE(pvWritePicture(sub + "/p.png", 20, 10));
+  ASSERT_TRUE(pvWritePicture(kept + "/k.png", 20, 10));
+  Select(kept + "/k.png");
+  Select(sub + "/p.png");
+  Select(sub);
+  SendMenu(pvID_CUT_FILE);
+  Select(to);
+  SendMenu(pvID_PASTE_FILE);
+  ASSERT_TRUE(wxFileName::DirExists(to + "/sub"));
+  EXPECT_EQ(Labels{"kept"}, Listed(from));
+  EXPECT_EQ(Labels{"k.png"}, Listed(kept)) << "an open folder beside it stays open";
+  EXPECT_EQ(Labels{"sub"}, Listed(to));
+  EXPECT_EQ(Labels{"not listed"}, Listed(sub));
+  Select(to + "/sub/p.png");
+  EXPECT_EQ(Labels{"p.png"}, Listed(to + "/sub"));
+}
+
+TEST_F(pvFrameFileOpsTest, MoveToAndCopyToListTheFileInTheDestinationTheTreeShows) {
+  const wxString a = dir.Join("a.png"), b = dir.Join("b.png"), to = dir.MakeDir("to");
+  for (const wxString& p : {a, b}) ASSERT_TRUE(pvWritePicture(p, 20, 10));
+  ASSERT_TRUE(pvWritePicture(to + "/t.png", 20, 10));
+  Select(to + "/t.png");
+  Select(a);
+  const auto choose = [&](wxDirDialog* dialog) {
+    dialog->SetPath(to);
+    return wxID_OK;
+  };
+  wxTEST_DIALOG(frame->Action(pvID_COPY_FILE_TO), pvExpectDialog<wxDirDialog>(choose));
+  EXPECT_EQ((Labels{"a.png", "t.png"}), Listed(to));
+  EXPECT_EQ(pvUtf8(a), pvUtf8(frame->dirCtrl->GetPath())) << "a copy stays where it was";
+  wxTEST_DIALOG(frame->Action(pvID_MOVE_FILE_TO), pvExpectDialog<wxDirDialog>(choose));
+  EXPECT_EQ((Labels{"a (2).png", "a.png", "t.png"}), Listed(to));
+  EXPECT_EQ((Labels{"to", "b.png"}), Listed(dir.Path()));
+}
+
+TEST_F(pvFrameFileOpsTest, DeletingTheLastFileOfAnOpenFolderEmptiesItsListing) {
+  const wxString inner = dir.MakeDir("inner");
+  ASSERT_TRUE(pvWritePicture(inner + "/only.png", 20, 10));
+  Select(inner + "/only.png");
+  SendMenu(pvID_DELETE_FILE);
+  ASSERT_FALSE(Exists(inner + "/only.png"));
+  EXPECT_EQ(Labels{}, Listed(inner));
+  EXPECT_EQ(pvUtf8(inner), pvUtf8(frame->dirCtrl->GetPath()));
+}
 
 TEST_F(pvFrameFileOpsTest, CutAndCopySpeakTheDesktopsClipboardFormats) {
   if (!HaveXclip()) GTEST_SKIP() << "xclip is not installed";

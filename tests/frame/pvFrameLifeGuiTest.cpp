@@ -12,6 +12,7 @@
 #include "frame/pvCommandIds.h"
 #include "frame/pvFrame.h"
 #include "frame/pvTaskBarIcon.h"
+#include "frame/pvTrayProbe.h"
 #include "pvFrameGuiTestSupport.h"
 #include "support/pvFixtures.h"
 #include "view/pvSingleScrolled.h"
@@ -138,7 +139,7 @@ TEST_F(pvFrameLifeTest, CloseWhileTheLoaderWorksEndsCleanly) {
 }
 
 TEST_F(pvFrameLifeTest, MinimizeWithoutANotificationAreaKeepsTheWindowReachable) {
-  ASSERT_FALSE(wxTaskBarIcon::IsAvailable()) << "this test expects a desktop without a tray";
+  ASSERT_FALSE(pvTrayIsAvailable()) << "this test expects a desktop without a tray";
   // Started hidden ("icon" start) or shown: either way a window stays.
   ASSERT_FALSE(frame->IsShown());
   EXPECT_TRUE(frame->Action(pvID_MINIMIZE));

@@ -250,7 +250,7 @@ TEST_F(pvFrameDesktopTest, TheLayoutListShowsEveryLayoutAtOnce) {
                 pvExpectDialog<wxSingleChoiceDialog>([](wxSingleChoiceDialog* dialog) {
                   wxListBox* list = nullptr;
                   for (wxWindow* child : dialog->GetChildren())
-                    if (!list) list = wxDynamicCast(child, wxListBox);
+                    if (!list) list = dynamic_cast<wxListBox*>(child);
                   EXPECT_TRUE(list);
                   if (!list) return int(wxID_CANCEL);
                   EXPECT_EQ(5u, list->GetCount());

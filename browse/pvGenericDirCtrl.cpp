@@ -340,7 +340,7 @@ void pvGenericDirCtrl::BuildContextMenu() {
   contextMenu->Append(pvID_DELETE_FILE, _("&Delete File\tDEL"));
   contextMenu->AppendSeparator();
   contextMenu->Append(pvID_MOVE_FILE_TO, _("&Move File To..."));
-  contextMenu->Append(pvID_COPY_FILE_TO, _("Copy File &To..."));
+  contextMenu->Append(pvID_COPY_FILE_TO, _("Cop&y File To..."));
   contextMenu->AppendSeparator();
   contextMenu->Append(pvID_NEW_DIRECTORY, _("&New Directory"));
   contextMenu->Append(pvID_RENAME_FILE, _("&Rename File\tF2"));
@@ -352,7 +352,7 @@ void pvGenericDirCtrl::BuildContextMenu() {
   contextMenu->AppendSeparator();
   contextMenu->Append(pvID_EXPLORE, _("Explore"));
   contextMenu->AppendSeparator();
-  contextMenu->Append(pvID_PROPERTIES, _("Prope&rties\t["));
+  contextMenu->Append(pvID_PROPERTIES, _("Pr&operties\t["));
   contextMenu->Append(pvID_METADATA, _("M&etadata\t]"));
   contextMenu->Enable(pvID_SAVE_AS, wxGetApp().IsFileSelected());
 }

@@ -303,7 +303,7 @@ bool pvFrame::MoveOrCopyTo(bool move) {
   if (RefuseWhileFileOperationRuns()) return true;
   const wxString path = FileCommandPath();
   if (path.empty()) return true;
-  const wxString label = move ? _("&Move File To...") : _("Copy File &To...");
+  const wxString label = move ? _("&Move File To...") : _("Cop&y File To...");
   pvFolderDialog dialog(this, StripMenuLabel(label), lastDestination);
   if (dialog.ShowModal() != wxID_OK) return true;
   const wxString next = move && dirCtrl ? dirCtrl->GetPathAfterRemoval() : wxString();

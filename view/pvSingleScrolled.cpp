@@ -1036,7 +1036,7 @@ void pvSingleScrolled::BuildContextMenu() {
   menu->Append(pvID_NONE_WALLPAPER, _("&None Wallpaper"));
   menu->Append(pvID_BACKGROUND_COLOR, _("&Background Color"));
   menu->AppendSeparator();
-  menu->Append(pvID_PROPERTIES, _("Prope&rties\t["));
+  menu->Append(pvID_PROPERTIES, _("Pr&operties\t["));
   menu->Append(pvID_METADATA, _("M&etadata\t]"));
   menu->AppendCheckItem(pvID_SUMMARY, _("S&ummary\t`"));
   menu->AppendSeparator();

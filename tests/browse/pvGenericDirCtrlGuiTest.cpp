@@ -297,7 +297,7 @@ TEST_F(DirCtrlTest, PopupMenuInOrder) {
     SCOPED_TRACE(i);
     EXPECT_EQ(tree->contextMenu->FindItemByPosition(i)->GetId(), expected[i]);
   }
-  EXPECT_EQ(tree->contextMenu->GetLabel(pvID_PROPERTIES), "Prope&rties\t[");
+  EXPECT_EQ(tree->contextMenu->GetLabel(pvID_PROPERTIES), "Pr&operties\t[");
 }
 
 TEST(DirCtrlDefaultPath, FavoriteUnlessALocateIsPending) {

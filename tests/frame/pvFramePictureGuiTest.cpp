@@ -183,6 +183,36 @@ TEST_F(pvFramePictureTest, TheZoomFieldTellsTheScaleAgainstThePictureOnEveryRoad
   Check("a dropped folder", photo);
 }
 
+// A 24 MP photo reached by a step through the folder is shown from the
+// prefetch, decoded for the screen. Zooming in on it step by step up to
+// 100 % ends on the picture's own pixels, brought by the loader, never on
+// the screen-size decode enlarged.
+TEST_F(pvFramePictureTest, ZoomingAPrefetchedPhotoInStepsEndsOnItsOwnPixels) {
+  ShowFrame();
+  const wxString first = Picture("walk/a-first.jpg", 640, 480);
+  const wxString photo = Picture("walk/b-photo.jpg", 6000, 4000);
+  ASSERT_TRUE(frame->Action(pvID_LOCATE, first));
+  Check("the first picture", first);
+  WaitForExplore();
+  ASSERT_TRUE(frame->Action(pvID_NEXT_IN_DIR));
+  Check("the photo after a step", photo);
+  pvSingleScrolled* view = frame->pictureView;
+  ASSERT_LT(view->bitmapWidth, 6000) << "shown from a decode for the screen";
+
+  for (int step = 0; step < 40 && view->ShownScale() < 10000; ++step) {
+    ASSERT_TRUE(frame->Action(pvID_ZOOM_IN));
+    // A step that needs more pixels waits for the loader's full picture.
+    pvWaitUntil([&] { return view->bitmapWidth == 6000 || view->ShownScale() >= 10000; }, 200);
+  }
+  ASSERT_TRUE(pvWaitUntil([&] { return view->bitmapWidth == 6000; }, 10000))
+      << "still " << view->bitmapWidth << " pixels wide";
+  EXPECT_EQ(4000, view->bitmapHeight);
+  EXPECT_GE(view->ShownScale(), 10000 - 1);
+  // Drawn from the photo's own pixels at the scale shown.
+  EXPECT_NEAR(6000.0 * view->ShownScale() / 10000, view->displayWidth, 2);
+  ZoomFieldIsTrue("zoomed in steps");
+}
+
 TEST_F(pvFramePictureTest, BitmapsWithTheLaterHeadersShow) {
   // As ImageMagick writes a bitmap by default: the version-5 info header.
   const wxString png = Picture("v5/source.png", 64, 48);

@@ -580,6 +580,36 @@ TEST_F(pvViewGuiTest, LeavingFullScreenAfterAFullStartShowsTheWindow) {
   EXPECT_EQ(0, app.initState);
 }
 
+// The summary's "DateTime" is when the photo was taken where the camera
+// said so, and the file's own time only where it did not.
+TEST_F(pvViewGuiTest, TheSummarysDateTimeIsWhenThePhotoWasTaken) {
+  if (!pvViewHaveExiftool()) GTEST_SKIP() << "exiftool is not installed";
+  struct Case {
+    const char* name;
+    const char* tags;
+    const char* line;
+  } cases[] = {
+      {"taken.jpg", "-ModifyDate='2024:05:06 07:08:09' -DateTimeOriginal='2019:06:15 14:30:00'",
+       "DateTime: 2019:06:15 14:30:00"},
+      {"changed.jpg", "-ModifyDate='2024:05:06 07:08:09'", "DateTime: 2024:05:06 07:08:09"},
+  };
+  pvSettings& settings = wxGetApp().settings;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const wxString path = dir.Join(c.name);
+    ASSERT_TRUE(pvWritePicture(path, 64, 48));
+    const std::string command = std::string("exiftool -q -overwrite_original ") + c.tags + " '" +
+                                std::string(path.utf8_str()) + "' >/dev/null 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    ASSERT_TRUE(Locate(path));
+    for (wxArrayString& fields : settings.summaryFields) fields.clear();
+    settings.summaryFields[FIMD_EXIF_MAIN].push_back("DateTime");
+    const std::vector<wxString> lines = view->SummaryLines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(c.line, std::string(lines[0].utf8_str()));
+  }
+}
+
 TEST_F(pvViewGuiTest, SummaryDrawsTheChosenTagsAtItsPosition) {
   const wxString path = dir.Join("summary.png");
   ASSERT_TRUE(pvWritePicture(path, 300, 200));

@@ -37,7 +37,6 @@
 #include "app/pvFirstPicture.h"
 #include "app/pvLogGui.h"
 #include "app/pvShellDialogs.h"
-#include "browse/pvGenericDirCtrl.h"
 #include "engine/pvDecodeFailureNotice.h"
 #include "engine/pvDecoderPool.h"
 #include "engine/pvImageEngine.h"
@@ -58,6 +57,17 @@ namespace {
 
 // How long the rest of the window waits for the first picture to be painted.
 constexpr long kFirstPaintWaitMs = 1000;
+
+// Handles the window's events until `done` holds or `limitMs` have passed.
+// The loop sleeps a millisecond a turn, so a start does not spin a core.
+template <typename Done>
+void HandleEventsUntil(Done done, long limitMs) {
+  wxStopWatch waiting;
+  while (!done() && waiting.Time() < limitMs) {
+    wxSafeYield(nullptr, true);
+    wxMilliSleep(1);
+  }
+}
 
 std::vector<wxString>& RawArguments() {
   static std::vector<wxString> args;
@@ -412,11 +422,9 @@ bool pvApp::OnInit() {
     // A window manager maps the window only through events: while the first
     // decode takes long (a decoder that hangs), they go on being handled, so
     // the window still comes up, empty, for as long as the decode may take.
-    const long limit = long(pvDecoderPool::Get().GetMainThreadTimeLimit().count());
-    wxStopWatch waiting;
-    while (!FirstPicture().WaitFinished(std::chrono::milliseconds(5)) && waiting.Time() < limit &&
-           !quitting)
-      wxSafeYield(nullptr, true);
+    HandleEventsUntil(
+        [this] { return quitting || FirstPicture().WaitFinished(std::chrono::milliseconds(5)); },
+        long(pvDecoderPool::Get().GetMainThreadTimeLimit().count()));
   }
   if (!firstPicture.empty() && loadThread && frame && frame->pictureView) {
     const pvFirstRequest asked = FirstRequestOf(settings, frame);
@@ -431,12 +439,12 @@ bool pvApp::OnInit() {
     // A window manager frames and maps a new window a little after it is
     // shown, and only then can it be painted; the trees wait for that paint
     // as long as a start may take, not for a picture that is not shown.
-    wxStopWatch waiting;
-    while (frame && frame->pictureView && frame->pictureView->GetBitmap() &&
-           !frame->pictureView->HasPainted() && waiting.Time() < kFirstPaintWaitMs && !quitting) {
-      wxSafeYield(nullptr, true);
-      if (frame && frame->pictureView && !frame->pictureView->HasPainted()) wxMilliSleep(1);
-    }
+    HandleEventsUntil(
+        [this] {
+          return quitting || !frame || !frame->pictureView || !frame->pictureView->GetBitmap() ||
+                 frame->pictureView->HasPainted();
+        },
+        kFirstPaintWaitMs);
   }
   if (frame && !quitting) frame->FinishBuilding();
   // The folder tree opens where the last run left it, or at the favourite

@@ -882,17 +882,12 @@ wxSize pvSingleScrolled::DecodeTarget() const {
   const int index = wxDisplay::GetFromWindow(frame ? static_cast<const wxWindow*>(frame) : this);
   if (index != wxNOT_FOUND || wxDisplay::GetCount() > 0)
     screen = wxDisplay(unsigned(index == wxNOT_FOUND ? 0 : index)).GetGeometry().GetSize();
-  const wxSize client = GetClientSize();
-  const wxSize target =
-      pvDecodeTarget(full, client, lastLaidOut, frame ? frame->GetClientSize() : wxSize(), screen);
-  if (!full && target == client) lastLaidOut = client;
-  return target;
+  return pvDecodeTarget(full, GetClientSize(), lastLaidOut,
+                        frame ? frame->GetClientSize() : wxSize(), screen);
 }
 
 bool pvSingleScrolled::ViewLaidOut() const {
-  const wxSize client = GetClientSize();
-  return IsInFullScreen() ||
-         (client.GetWidth() >= pvMinLaidOutSide && client.GetHeight() >= pvMinLaidOutSide);
+  return IsInFullScreen() || pvLaidOut(GetClientSize());
 }
 
 bool pvSingleScrolled::WantsLargerDecode() const {
@@ -908,14 +903,16 @@ bool pvSingleScrolled::WantsLargerDecode() const {
 void pvSingleScrolled::OnSharpenTimer(wxTimerEvent&) {
   pvApp& app = wxGetApp();
   if (app.quitting || !app.viewReady || !WantsLargerDecode()) return;
+  const wxSize target = DecodeTarget();
   pvTrace(wxString::Format("%s OnSize: %s decoded %dx%d, decoding again for %dx%d", ThreadTag(),
-                           location, bitmapWidth, bitmapHeight, DecodeTarget().GetWidth(),
-                           DecodeTarget().GetHeight()));
+                           location, bitmapWidth, bitmapHeight, target.GetWidth(),
+                           target.GetHeight()));
   ShowPicture(location, inArchive, false);
 }
 
 void pvSingleScrolled::OnSize(wxSizeEvent& event) {
   event.Skip();
+  if (!IsInFullScreen() && pvLaidOut(GetClientSize())) lastLaidOut = GetClientSize();
   pvApp& app = wxGetApp();
   pvFrame* main = app.GetFrame();
   // A picture shown before the trees know it (a picture-first start) is

@@ -306,7 +306,7 @@ class pvSingleScrolled : public wxScrolledWindow {
   bool painted = false;
   // The client area when the view was last laid out: what it will be again
   // once a window manager's passing 2 x 1 is over.
-  mutable wxSize lastLaidOut;
+  wxSize lastLaidOut;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -76,19 +76,17 @@ bool pvDisplaySizeFor(wxSize bitmap, double scale, wxSize* display) {
   return true;
 }
 
-namespace {
-bool LaidOut(wxSize size) {
+bool pvLaidOut(wxSize size) {
   return size.GetWidth() >= pvMinLaidOutSide && size.GetHeight() >= pvMinLaidOutSide;
 }
-}  // namespace
 
 wxSize pvDecodeTarget(bool fullScreen, wxSize client, wxSize previous, wxSize frameClient,
                       wxSize screen) {
-  if (fullScreen && LaidOut(screen)) return screen;
-  if (LaidOut(client)) return client;
-  if (LaidOut(previous)) return previous;
-  if (LaidOut(frameClient)) return frameClient;
-  return LaidOut(screen) ? screen : client;
+  if (fullScreen && pvLaidOut(screen)) return screen;
+  if (pvLaidOut(client)) return client;
+  if (pvLaidOut(previous)) return previous;
+  if (pvLaidOut(frameClient)) return frameClient;
+  return pvLaidOut(screen) ? screen : client;
 }
 
 bool pvNeedsLargerDecode(wxSize target, wxSize bitmap, wxSize original) {

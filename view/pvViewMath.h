@@ -74,6 +74,8 @@ wxRect pvCropRectangle(wxSize bitmap, const wxRect& selection);
 /// A window side below this many pixels has not been laid out yet: the
 /// toolkit gives new windows a size of 1 or 2 until their first layout.
 constexpr int pvMinLaidOutSide = 16;
+/// Whether both sides of `size` are at least pvMinLaidOutSide.
+bool pvLaidOut(wxSize size);
 
 /// The size the view decodes a picture for. In full screen the whole
 /// `screen`: a window manager makes a window full screen some time after it

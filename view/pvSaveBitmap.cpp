@@ -90,24 +90,6 @@ std::string Resolved(const std::string& path) {
   return result;
 }
 
-// A palette copy of a truecolour `bitmap` for a format that holds nothing
-// deeper than 8 bits a pixel (GIF); null when `fif` takes `bitmap` as it is
-// or no palette picture either.
-FIBITMAP* PaletteCopy(FIBITMAP* bitmap, FREE_IMAGE_FORMAT fif) {
-  if (FreeImage_GetImageType(bitmap) != FIT_BITMAP) return nullptr;
-  const int bpp = int(FreeImage_GetBPP(bitmap));
-  if (bpp <= 8 || FreeImage_FIFSupportsExportBPP(fif, bpp) ||
-      !FreeImage_FIFSupportsExportBPP(fif, 8))
-    return nullptr;
-  FIBITMAP* rgb = bpp == 24 ? bitmap : FreeImage_ConvertTo24Bits(bitmap);
-  if (!rgb) return nullptr;
-  // Wu's quantiser: the best of the library's two on photographs and
-  // drawings alike, and it keeps a picture of few colours exact.
-  FIBITMAP* reduced = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
-  if (rgb != bitmap) FreeImage_Unload(rgb);
-  return reduced;
-}
-
 }  // namespace
 
 bool pvSaveReducesColours(FIBITMAP* bitmap, int fif) {
@@ -117,6 +99,24 @@ bool pvSaveReducesColours(FIBITMAP* bitmap, int fif) {
   return bpp > 8 && !FreeImage_FIFSupportsExportBPP(format, bpp) &&
          FreeImage_FIFSupportsExportBPP(format, 8);
 }
+
+namespace {
+
+// A palette copy of a truecolour `bitmap` for a format that holds nothing
+// deeper than 8 bits a pixel (GIF); null when `fif` takes `bitmap` as it is
+// or no palette picture either.
+FIBITMAP* PaletteCopy(FIBITMAP* bitmap, FREE_IMAGE_FORMAT fif) {
+  if (!pvSaveReducesColours(bitmap, fif)) return nullptr;
+  FIBITMAP* rgb = FreeImage_GetBPP(bitmap) == 24 ? bitmap : FreeImage_ConvertTo24Bits(bitmap);
+  if (!rgb) return nullptr;
+  // Wu's quantiser: the best of the library's two on photographs and
+  // drawings alike, and it keeps a picture of few colours exact.
+  FIBITMAP* reduced = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
+  if (rgb != bitmap) FreeImage_Unload(rgb);
+  return reduced;
+}
+
+}  // namespace
 
 pvSaveResult pvSaveBitmapFile(FIBITMAP* bitmap, int format, const wxString& path,
                               const wxString& timesFrom, int* errorOut) {
